@@ -1,0 +1,7 @@
+#include "drill/drill_run.h"
+
+namespace tq {
+
+void Command2_Click(Context&) {}
+
+}  // namespace tq

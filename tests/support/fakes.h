@@ -1,0 +1,88 @@
+#pragma once
+// Test doubles of the runtime's ports: dialogs that record what opened and answer from a
+// queue, a clock that stands still, draws from a queue, and a card that records the calls.
+// `Harness` puts them together with a disk file system in a fresh temporary folder.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/codes.h"
+#include "runtime/services.h"
+#include "tests/support/temp_folder.h"
+#include "window/context.h"
+#include "window/form.h"
+
+namespace tq::test {
+
+struct ShownDialog {
+  bool isPrompt = false;
+  std::string text;  // message text, or prompt
+  int style = 0;
+  std::string title;
+  std::string defaultText;
+  std::optional<ScreenPoint> position;
+};
+
+class FakeDialogs final : public Dialogs {
+ public:
+  // Answers in order: for a message the button code, for a prompt the text (nullopt: Cancel).
+  std::deque<int> buttons;
+  std::deque<std::optional<std::string>> texts;
+  std::vector<ShownDialog> shown;
+  // Runs before each answer (a test may look at the window while the dialog is open).
+  std::function<void(const ShownDialog&)> onOpen;
+
+  int ShowMessage(const std::string& text, int style, const std::string& title) override;
+  std::string AskText(const std::string& prompt, const std::string& title,
+                      const std::string& defaultText, std::optional<ScreenPoint> position) override;
+  // The texts of the messages shown, in UTF-8, for readable assertions.
+  std::vector<std::string> MessagesUtf8() const;
+};
+
+class FakeClock final : public Clock {
+ public:
+  int64_t ms = 10LL * 3600 * 1000;
+  std::string date = "01-01-2000";
+  int64_t MillisecondsSinceMidnight() override { return ms; }
+  std::string DateText() override { return date; }
+};
+
+class QueueRandom final : public RandomSource {
+ public:
+  std::deque<float> draws;
+  int taken = 0;
+  float NextRandom() override;
+};
+
+class RecordingCard final : public CardOperations {
+ public:
+  std::vector<std::string> calls;  // "Create", "Verify", "Begin", "Abandon", "Finish"
+  std::vector<DrillResult> results;
+  bool verifyResult = true;
+  void CreateCard() override { calls.push_back("Create"); }
+  bool VerifyCard() override { calls.push_back("Verify"); return verifyResult; }
+  void BeginCardDrill() override { calls.push_back("Begin"); }
+  void AbandonCardDrill() override { calls.push_back("Abandon"); }
+  void FinishCardDrill(const DrillResult& r) override { calls.push_back("Finish"); results.push_back(r); }
+};
+
+// A form, services over a fresh temporary folder, and a recording card: what a handler needs.
+struct Harness {
+  TempFolder folder;
+  DiskFileSystem fs{folder.path()};
+  FakeDialogs dialogs;
+  FakeClock clock;
+  QueueRandom random;
+  Services services{dialogs, clock, random, fs};
+  Form form;
+  RecordingCard card;
+  Context context{form, services, card};
+};
+
+// Windows-1251 of a UTF-8 literal, for comparing with what the core holds.
+inline std::string W(std::string_view utf8) { return Cp1251FromUtf8(utf8); }
+
+}  // namespace tq::test

@@ -1,0 +1,119 @@
+#include "window/window.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fakes.h"
+#include "window/keeper.h"
+
+namespace tq {
+namespace {
+
+using test::W;
+
+TEST(Layout, TableRowsFollowTheControlOrder) {
+  for (size_t i = 0; i < kLayout.size(); ++i) {
+    EXPECT_EQ(static_cast<size_t>(kLayout[i].id), i) << kLayout[i].name;
+    EXPECT_EQ(ControlByName(kLayout[i].name), kLayout[i].id);
+  }
+  EXPECT_FALSE(ControlByName("Text9"));
+}
+
+TEST(Layout, StartValues) {
+  Form form;
+  EXPECT_EQ(form.Text(ControlId::Text5), "2");
+  EXPECT_EQ(form.Text(ControlId::Text6), "4");
+  EXPECT_EQ(form.Text(ControlId::Text7), "10");
+  EXPECT_EQ(form.Text(ControlId::Text1), "");
+  EXPECT_EQ(form.Text(ControlId::Text8), "");
+  EXPECT_EQ(form.Caption(ControlId::Label4), W("Инкогнито"));
+  EXPECT_EQ(form.Caption(ControlId::Command1), W("Сохранить"));
+  EXPECT_EQ(form.Value(ControlId::Check2), 0);
+  EXPECT_EQ(form.Tag(), "vusk");
+  EXPECT_EQ(form.FilePattern(), "*.xls");
+  EXPECT_FALSE(form.Enabled(ControlId::Text2));
+  EXPECT_EQ(form.Width(), 7560);
+  EXPECT_EQ(form.Height(), 3765);
+  EXPECT_EQ(LayoutOf(ControlId::Command1).background, 0x0000FFFFu);
+  EXPECT_EQ(RgbOf(0x000080FF).red, 255);
+  EXPECT_EQ(RgbOf(0x000080FF).green, 128);
+  EXPECT_EQ(RgbOf(0x000080FF).blue, 0);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  test::Harness h;
+  Window window{h.services};
+};
+
+TEST_F(WindowTest, StartsWithTheFocusInText5) {
+  window.Start();
+  EXPECT_EQ(window.form().Focus(), ControlId::Text5);
+  EXPECT_EQ(window.form().SignedIn, 0);
+}
+
+TEST_F(WindowTest, TabCyclesThroughTheFocusableControls) {
+  window.Start();
+  const ControlId expected[] = {ControlId::Text6,    ControlId::Text7, ControlId::Command1,
+                                ControlId::Command2, ControlId::Text1, ControlId::Text8,
+                                ControlId::Check2,   ControlId::Check3, ControlId::Text5};
+  for (ControlId id : expected) {
+    window.Tab();
+    EXPECT_EQ(window.form().Focus(), id) << LayoutOf(id).name;
+  }
+}
+
+TEST_F(WindowTest, TabSkipsDisabledButtonsAndDisablingMovesTheFocusOn) {
+  window.Start();
+  window.FocusTo(ControlId::Command1);
+  window.form().SetEnabled(ControlId::Command1, false);
+  EXPECT_EQ(window.form().Focus(), ControlId::Command2);
+  window.form().SetEnabled(ControlId::Command2, false);
+  EXPECT_EQ(window.form().Focus(), ControlId::Text1);
+  window.FocusTo(ControlId::Text7);
+  window.Tab();
+  EXPECT_EQ(window.form().Focus(), ControlId::Text1);
+}
+
+TEST_F(WindowTest, ControlsThatCannotTakeTheFocus) {
+  window.Start();
+  for (ControlId id : {ControlId::Text2, ControlId::Text3, ControlId::Text4, ControlId::Label1,
+                       ControlId::Label3, ControlId::Label5, ControlId::Line1, ControlId::File1,
+                       ControlId::Timer1}) {
+    EXPECT_FALSE(window.FocusTo(id)) << LayoutOf(id).name;
+    window.Click(id);
+    EXPECT_EQ(window.form().Focus(), ControlId::Text5);
+  }
+}
+
+TEST_F(WindowTest, ClickOnACheckBoxTogglesAndAGreyedBoxBecomesTicked) {
+  window.Start();
+  Form& form = window.form();
+  window.Click(ControlId::Check2);
+  EXPECT_EQ(form.Value(ControlId::Check2), 1);
+  EXPECT_EQ(form.Focus(), ControlId::Check2);
+  window.Click(ControlId::Check2);
+  EXPECT_EQ(form.Value(ControlId::Check2), 0);
+  form.PupilSetsValue(ControlId::Check3, 2);
+  window.Click(ControlId::Check3);
+  EXPECT_EQ(form.Value(ControlId::Check3), 1);
+}
+
+TEST_F(WindowTest, EnterAddsALineBreakOnlyInTheDisplay) {
+  window.Start();
+  window.PressEnter();
+  EXPECT_EQ(window.form().Text(ControlId::Text5), "2");
+  window.FocusTo(ControlId::Text8);
+  window.PressEnter();
+  EXPECT_EQ(window.form().Text(ControlId::Text8), "\r\n");
+}
+
+TEST(EventTable, EveryEventHasOneHandler) {
+  for (size_t i = 0; i < kEventTable.size(); ++i)
+    for (size_t j = i + 1; j < kEventTable.size(); ++j)
+      EXPECT_FALSE(kEventTable[i].control == kEventTable[j].control &&
+                   kEventTable[i].event == kEventTable[j].event)
+          << kEventTable[i].handlerName;
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,26 @@
+#pragma once
+// What a drill hands to the pupil's card, and the five operations on the card as the drill run
+// and sign-in call them: CreateCard and VerifyCard for sign-in, and the three drill hooks,
+// which the drill calls only while a pupil is signed in. The card implements them.
+
+#include <cstdint>
+
+namespace tq {
+
+struct DrillResult {
+  int16_t correctCount = 0;
+  double percent = 0;        // a whole number
+  float elapsedSeconds = 0;  // not cut to tenths
+};
+
+class CardOperations {
+ public:
+  virtual ~CardOperations() = default;
+  virtual void CreateCard() = 0;
+  virtual bool VerifyCard() = 0;
+  virtual void BeginCardDrill() = 0;
+  virtual void AbandonCardDrill() = 0;
+  virtual void FinishCardDrill(const DrillResult& result) = 0;
+};
+
+}  // namespace tq

@@ -1,0 +1,17 @@
+#pragma once
+// What every handler reaches: the window, the runtime services and the pupil's card hooks.
+// Handlers are free functions `void Name(Context&)`, named after the control and the event.
+
+#include "runtime/services.h"
+#include "window/card_hooks.h"
+#include "window/form.h"
+
+namespace tq {
+
+struct Context {
+  Form& form;
+  Services& services;
+  CardOperations& card;
+};
+
+}  // namespace tq
