@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine, only what is missing.
-# Safe to run again: packages already present are left alone.
+# setup.sh [--for-tests]: installs what building (and with --for-tests, testing) needs on a
+# Debian machine, only what is missing. Safe to run again: packages present are left alone.
 set -euo pipefail
 
 packages=(
@@ -10,9 +10,16 @@ packages=(
   fonts-dejavu-core
   xvfb xauth x11-utils
 )
-if [ "${TALLYQUIN_SETUP_EXTRA:-}" != "" ]; then
-  # shellcheck disable=SC2206
-  packages+=(${TALLYQUIN_SETUP_EXTRA})
+test_packages=(
+  # a real browser opens a results card; fuzzing and sanitizers need clang's runtime;
+  # benchmarks count instructions
+  chromium
+  clang libclang-rt-14-dev
+  valgrind libbenchmark-dev
+  python3
+)
+if [ "${1:-}" = "--for-tests" ]; then
+  packages+=("${test_packages[@]}")
 fi
 
 missing=()

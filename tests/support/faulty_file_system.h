@@ -1,0 +1,62 @@
+#pragma once
+// A file system for tests that passes every call through to a real one and fails the calls a
+// test chooses: the n-th call of one operation (or of any operation), once or from then on,
+// with the error the test names. A short write writes half the bytes and reports success,
+// as a nearly full disk does. Counting calls of a clean run first gives the range of n.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "runtime/file_system.h"
+
+namespace tq::test {
+
+enum class FileOp { OpenRead, OpenWrite, Read, Write, ShortWrite, Sync, Close, Rename, Remove, SyncFolder };
+// Every operation the fault table walks over; ShortWrite counts Write calls.
+inline constexpr FileOp kWritingOps[] = {FileOp::OpenWrite, FileOp::Write, FileOp::ShortWrite,
+                                         FileOp::Sync,      FileOp::Close, FileOp::Rename,
+                                         FileOp::Remove,    FileOp::SyncFolder};
+const char* FileOpName(FileOp op);
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+
+  struct Fault {
+    FileOp op;
+    int nth;           // 1: the first call of `op` after the fault is set
+    FileError error;   // ignored for ShortWrite
+    bool persistent;   // fail every call of `op` from the n-th on
+  };
+  void SetFault(const Fault& fault);
+  void ClearFault() { fault_.reset(); }
+  // Calls of each operation since construction or the last ResetCounts.
+  int Calls(FileOp op) const;
+  void ResetCounts();
+  int FaultsInjected() const { return injected_; }
+
+  Opened OpenRead(const std::string& name) override;
+  Opened OpenWrite(const std::string& name) override;
+  Transferred Read(Handle handle, char* buffer, size_t size) override;
+  Transferred Write(Handle handle, const char* data, size_t size) override;
+  FileError Sync(Handle handle) override;
+  FileError Close(Handle handle) override;
+  FileError Rename(const std::string& from, const std::string& to) override;
+  FileError Remove(const std::string& name) override;
+  FileError SyncFolder() override;
+  bool Exists(const std::string& name) override { return real_.Exists(name); }
+  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+
+ private:
+  // Counts a call of `op`; true when this call must fail.
+  bool Hit(FileOp op);
+
+  FileSystem& real_;
+  std::optional<Fault> fault_;
+  std::map<FileOp, int> calls_;
+  std::map<FileOp, int> sinceFault_;
+  int injected_ = 0;
+};
+
+}  // namespace tq::test
