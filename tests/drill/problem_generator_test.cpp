@@ -1,0 +1,218 @@
+#include "drill/problem_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/drill/problem_draws.h"
+
+namespace tq {
+namespace {
+
+using test::Harness;
+using test::ProblemSetup;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct ProblemCase {
+  const char* name;
+  ProblemSetup setup;
+  const char* text;
+  float value;      // CorrectAnswer, compared exactly
+  float lastTerm;   // TermValue, compared exactly
+  int seconds = 0;  // of the clock: seconds + 23 spins
+};
+
+const ProblemCase kProblemCases[] = {
+    {"ThreeProducts",
+     {"1", "3", "", 0, 0, {{.5f, .25f}, {.75f, .875f}, {.125f, 0}}},
+     "5*3+ 7*8+ 2*1=",
+     73,
+     2},
+    {"MinusAndQuotient",
+     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
+     "- 55*32+ 83/7=",
+     -1748.1500244140625f,
+     11.85f},
+    {"ManySpinsAtSecond59", {"1", "1", "", 0, 0, {{.5f, .25f}}}, "5*3=", 15, 15, 59},
+    {"SignDrawOfHalfCountsAsPlus",
+     {"1", "2", "", 1, 0, {{.5f, .5f, .25f}, {.5f, .75f, .875f}}},
+     "5*3+ 7*8=",
+     71,
+     56},
+    {"MinusFirstAndLater",
+     {"1", "2", "", 1, 0, {{.25f, .5f, .25f}, {0, .75f, .875f}}},
+     "- 5*3- 7*8=",
+     -71,
+     56},
+    // An operator draw of 0.5 makes a product whose b follows the divisor rule (1 to 10^d).
+    {"OperatorDrawOfHalfIsProductWithDivisorB",
+     {"1", "1", "", 0, 1, {{.5f, .5f, .95f}}},
+     "5*10=",
+     50,
+     50},
+    {"GreyedBoxesDrawNothing", {"1", "1", "", 2, 2, {{.5f, .25f}}}, "5*3=", 15, 15},
+    {"FractionalPairsGiveWholePart",
+     {"1", "2.5", "", 0, 0, {{.5f, .25f}, {0, 0}}},
+     "5*3+ 1*1=",
+     16,
+     1},
+    {"NoPairs", {"1", "0", "", 0, 0, {}}, "=", 0, 0},
+    {"NegativePairs", {"1", "-1", "", 0, 0, {}}, "=", 0, 0},
+    {"PairsBelowOne", {"1", ".5", "", 1, 1, {}}, "=", 0, 0},
+    {"ZeroDigits",
+     {"0", "2", "", 0, 1, {{.75f, .5f, .5f}, {.25f, .9f, .9f}}},
+     ".1*.1+ .1/1=",
+     0.01f,
+     0},
+    {"FractionalDigits",
+     {"1.5", "1", "", 0, 0, {{.5f, 0}}},
+     "17.1622776601684*3.16227766016838=",
+     54.271888732910156f,
+     54.271888732910156f},
+    {"NegativeDigits",
+     {"-1", "2", "", 0, 1, {{.75f, .5f, .5f}, {.25f, .9f, .9f}}},
+     ".01*.01+ .01/1=",
+     9.999999747378752e-05f,
+     0},
+    {"QuotientCutToTwoPlaces",
+     {"2", "1", "2", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     11.85f,
+     11.85f},
+    {"QuotientCutToNoPlaces", {"2", "1", "0", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 11, 11},
+    {"QuotientWithEmptyPlaces", {"2", "1", "", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 11, 11},
+    {"QuotientCutToTens", {"2", "1", "-1", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 10, 10},
+    {"QuotientCutToFractionalPlaces",
+     {"2", "1", "1.5", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     11.826918601989746f,
+     11.826918601989746f},
+    // 23 / 5 * 100 is 459.99999999999994 in double, so the cut gives 4.59.
+    {"DoubleArithmeticDecidesTheCut",
+     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
+     "23/5=",
+     4.59f,
+     4.59f},
+    // A divisor may have one digit more than d; 57 / 100 * 100 is just below 57.
+    {"DivisorOfThreeDigits", {"2", "1", "2", 0, 1, {{.125f, .525f, .995f}}}, "57/100=", .56f, .56f},
+    {"ProductAbove2To24",
+     {"4", "1", "", 0, 0, {{.99995f, .99995f}}},
+     "9999*9999=",
+     99980000,
+     99980000},
+    {"FloatSumDiffersFromDecimalSum",
+     {"2", "2", "2", 0, 1, {{.75f, 0, 0}, {.125f, .77f, .085f}}},
+     "10*10+ 79/9=",
+     108.77000427246094f,
+     8.77f},
+    // A product beyond the float range is an infinity, explicitly.
+    {"ProductBeyondFloatRange",
+     {"20", "1", "", 0, 0, {{.5f, .5f}}},
+     "5.5E+19*5.5E+19=",
+     kInf,
+     kInf},
+    {"QuotientWithPlacesBeyondDoubles",
+     {"2", "1", "400", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     11.857142448425293f,
+     11.857142448425293f},
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
+class ProblemTable : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(ProblemTable, BuildsTextValueAndTakesEveryDrawInOrder) {
+  const ProblemCase& c = GetParam();
+  Harness h;
+  test::ApplySettings(h, c.setup);
+  test::SetClockSeconds(h, c.seconds);
+  SetUpDrill(h.context);
+  test::QueueProblemDraws(h, c.setup, c.seconds + 23);
+  const size_t queued = h.random.draws.size();
+  h.form.ExpressionText = "old";
+  h.form.CorrectAnswer = 99;
+  BuildProblem(h.context);
+  EXPECT_EQ(h.form.ExpressionText, c.text);
+  EXPECT_EQ(h.form.CorrectAnswer, c.value);
+  if (!c.setup.lastSpins.empty()) {
+    EXPECT_EQ(h.form.TermValue, c.lastTerm);
+  }
+  EXPECT_EQ(static_cast<size_t>(h.random.taken), queued) << "every queued draw is taken";
+  EXPECT_TRUE(h.random.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drill, ProblemTable, testing::ValuesIn(kProblemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProblemGenerator, NextProblemContinuesTheSequenceAndResetsTheValue) {
+  Harness h;
+  const ProblemSetup first{"1", "1", "", 0, 0, {{.5f, .25f}}};
+  const ProblemSetup second{"1", "1", "", 0, 0, {{.75f, .875f}}};
+  test::ApplySettings(h, first);
+  test::SetClockSeconds(h, 0);
+  SetUpDrill(h.context);
+  test::QueueProblemDraws(h, first, 23);
+  test::QueueProblemDraws(h, second, 23);
+  BuildProblem(h.context);
+  EXPECT_EQ(h.form.ExpressionText, "5*3=");
+  BuildProblem(h.context);
+  EXPECT_EQ(h.form.ExpressionText, "7*8=");
+  EXPECT_EQ(h.form.CorrectAnswer, 56);
+}
+
+struct SetUpCase {
+  const char* digits;
+  int64_t clockMs;
+  double d, spins, upper, lower;
+};
+
+TEST(ProblemGenerator, DrillSetUpFromDigitsAndClockSeconds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const SetUpCase cases[] = {
+      {"2", 10LL * 3600 * 1000, 2, 23, 100, 10},
+      {"1.5", (12LL * 3600 + 59) * 1000 + 999, 1.5, 82, std::pow(10.0, 1.5), std::pow(10.0, .5)},
+      {"", 7 * 1000, 0, 30, 1, .1},
+      {"-1", 23LL * 3600 * 1000 + 41 * 1000, -1, 64, .1, .01},
+      {"400", 0, 400, 23, inf, inf},
+      {"-400", 0, -400, 23, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.form.PupilTypes(ControlId::Text5, c.digits);
+    h.clock.ms = c.clockMs;
+    EXPECT_EQ(SetUpDrill(h.context), c.d) << c.digits;
+    EXPECT_EQ(h.form.SpinCount, c.spins) << c.digits;
+    EXPECT_EQ(h.form.UpperBound, c.upper) << c.digits;
+    EXPECT_EQ(h.form.LowerBound, c.lower) << c.digits;
+    EXPECT_EQ(h.random.taken, 0);
+  }
+}
+
+struct CutCase {
+  double a, b, places, cut;
+};
+
+TEST(ProblemGenerator, QuotientIsCutNeverRoundedAndStaysFinite) {
+  const CutCase cases[] = {
+      {83, 7, 2, 11.85},
+      {83, 7, 0, 11},
+      {83, 7, -1, 10},
+      {83, 7, -2, 0},
+      {23, 5, 2, 4.59},
+      {1, 3, 4, .3333},
+      {83, 7, 308, 83.0 / 7},  // 10^P finite, scaled
+                               // quotient beyond
+                               // doubles
+      {83, 7, 309, 83.0 / 7},  // 10^P itself beyond doubles
+      {83, 7, 1e300, 83.0 / 7},
+      {83, 7, -400, 0},  // 10^P underflows to 0
+      {83, 7, -320, 0},  // 10^P below the normal doubles
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutQuotient(c.a, c.b, c.places), c.cut) << c.places;
+}
+
+}  // namespace
+}  // namespace tq
