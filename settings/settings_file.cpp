@@ -1,0 +1,103 @@
+#include "settings/settings_file.h"
+
+#include "runtime/numbers.h"
+
+namespace tq {
+namespace {
+
+bool IsLineBreak(int code) { return code == '\r' || code == '\n'; }
+
+// Far more than any settings file holds: a longer file is not one a save wrote.
+constexpr size_t kMostBytesToJudge = 4096;
+
+// The whole content of a small file; none when it cannot be opened or read to its end.
+std::optional<std::string> ReadSmallFile(FileSystem& fs, const std::string& name) {
+  const auto opened = fs.OpenRead(name);
+  if (opened.error != FileError::None) return std::nullopt;
+  std::string bytes;
+  char buffer[1024];
+  bool ok = true;
+  for (;;) {
+    const auto got = fs.Read(opened.handle, buffer, sizeof buffer);
+    if (got.error != FileError::None) {
+      ok = false;
+      break;
+    }
+    if (got.bytes == 0) break;
+    bytes.append(buffer, got.bytes);
+    if (bytes.size() > kMostBytesToJudge) break;  // too long to be whole; enough to say so
+  }
+  fs.Close(opened.handle);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<uint8_t> FieldByte(double value) {
+  const auto code = RoundToLong(value + kSettingsByteOffset);
+  if (!code || *code < 0 || *code > 255 || IsLineBreak(*code)) return std::nullopt;
+  return static_cast<uint8_t>(*code);
+}
+
+std::optional<uint8_t> BoxByte(int16_t value) {
+  if (value < 0 || value > 2) return std::nullopt;
+  return static_cast<uint8_t>(value + kSettingsByteOffset);
+}
+
+std::optional<int16_t> BoxValueOf(int code) {
+  const int value = code - kSettingsByteOffset;
+  if (value < 0 || value > 2) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+bool IsWholeSettingsFile(std::string_view bytes) {
+  constexpr size_t kLine2Start = kSettingsCount + 2;
+  if (bytes.size() < kLine2Start + 2) return false;
+  for (size_t i = 0; i < kSettingsCount; ++i)
+    if (IsLineBreak(static_cast<unsigned char>(bytes[i]))) return false;
+  for (size_t i = 4; i < kSettingsCount; ++i)
+    if (!BoxValueOf(static_cast<unsigned char>(bytes[i]))) return false;
+  if (bytes.substr(kSettingsCount, 2) != "\r\n") return false;
+  if (bytes.substr(bytes.size() - 2) != "\r\n") return false;
+  const std::string_view name = bytes.substr(kLine2Start, bytes.size() - kLine2Start - 2);
+  return name.find_first_of("\r\n") == std::string_view::npos;
+}
+
+SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::string_view line2) {
+  const auto notSaved = [&files](FileError error) {
+    // The old file has not been touched; what was written of the new one goes.
+    if (files.Fs().Exists(kNewSettingsFileName)) files.DeleteFile(kNewSettingsFileName);
+    return SaveOutcome{SaveResult::NotSaved, error};
+  };
+
+  FileError error = files.OpenForWriting(kNewSettingsFileName, kSettingsSlot);
+  if (error != FileError::None) return notSaved(error);
+  files.WriteLine(kSettingsSlot, line1);
+  files.WriteLine(kSettingsSlot, line2);
+  // The slot keeps its first failure, so one look after the sync covers every write.
+  error = files.SyncFile(kSettingsSlot);
+  const FileError closed = files.CloseFile(kSettingsSlot);
+  if (error == FileError::None) error = closed;
+  if (error != FileError::None) return notSaved(error);
+
+  error = files.RenameFile(kNewSettingsFileName, kSettingsFileName);
+  if (error != FileError::None) return notSaved(error);
+
+  error = files.SyncFolder();
+  if (error != FileError::None) return {SaveResult::NotConfirmed, error};
+  return {};
+}
+
+void RecoverSettingsFile(FileSystem& fs) {
+  if (!fs.Exists(kNewSettingsFileName)) return;
+  const auto bytes = ReadSmallFile(fs, kNewSettingsFileName);
+  if (!bytes) return;  // cannot judge it now; the next start tries again
+  if (IsWholeSettingsFile(*bytes)) {
+    if (fs.Rename(kNewSettingsFileName, kSettingsFileName) == FileError::None) fs.SyncFolder();
+  } else if (fs.Remove(kNewSettingsFileName) == FileError::None) {
+    fs.SyncFolder();
+  }
+}
+
+}  // namespace tq

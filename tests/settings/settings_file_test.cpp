@@ -1,0 +1,443 @@
+// The settings file: the bytes a save writes, what loading makes of whole and malformed files,
+// saves that refuse or fail without harming the old file, and a crash at any point of a save.
+
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+
+#include "runtime/codes.h"
+#include "settings/settings.h"
+#include "tests/support/fakes.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace tq {
+namespace {
+
+using test::FaultyFileSystem;
+using test::FileOp;
+using test::TempFolder;
+using test::W;
+
+// What the six settings and the tag of a window are.
+struct Shown {
+  std::array<std::string, 4> fields;  // Text5, Text6, Text7, Text1
+  std::array<int16_t, 2> boxes;       // Check2, Check3
+  std::string tag;
+  bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << "{" << s.fields[0] << ", " << s.fields[1] << ", " << s.fields[2] << ", \"" << s.fields[3]
+      << "\", box " << s.boxes[0] << ", box " << s.boxes[1] << ", tag \"" << s.tag << "\"}";
+}
+Shown ShownBy(const Form& form) {
+  return {{form.Text(ControlId::Text5), form.Text(ControlId::Text6), form.Text(ControlId::Text7),
+           form.Text(ControlId::Text1)},
+          {form.Value(ControlId::Check2), form.Value(ControlId::Check3)},
+          form.Tag()};
+}
+const Shown kLayoutValues{{"2", "4", "10", ""}, {0, 0}, "vusk"};
+
+// A window's handlers over any file system in `folder`.
+struct Rig {
+  explicit Rig(FileSystem& files) : services{dialogs, clock, random, files} {}
+  test::FakeDialogs dialogs;
+  test::FakeClock clock;
+  test::QueueRandom random;
+  Services services;
+  Form form;
+  test::RecordingCard card;
+  Context context{form, services, card};
+};
+
+// A fresh window loaded from `folder`, as the next start of the program.
+Shown LoadFrom(const TempFolder& folder) {
+  DiskFileSystem disk(folder.path());
+  Rig rig(disk);
+  rig.form.SignedIn = -1;
+  Form_Load(rig.context);
+  EXPECT_EQ(rig.form.SignedIn, 0);
+  EXPECT_TRUE(rig.dialogs.shown.empty()) << "loading shows nothing";
+  return ShownBy(rig.form);
+}
+
+void Type(Form& form, const Shown& s) {
+  const ControlId fields[] = {ControlId::Text5, ControlId::Text6, ControlId::Text7,
+                              ControlId::Text1};
+  for (size_t i = 0; i < 4; ++i) form.PupilTypes(fields[i], s.fields[i]);
+  form.PupilSetsValue(ControlId::Check2, s.boxes[0]);
+  form.PupilSetsValue(ControlId::Check3, s.boxes[1]);
+}
+
+const std::string kStartFile = "fhnddd\r\nvusk\r\n";
+const std::string kOwlFile = "gixfed\r\nOwl\r\n";
+
+TEST(SettingsSave, StartSettingsWithNobodySignedInGiveTheFourteenBytes) {
+  test::Harness h;
+  h.form.PupilName = "Owl";  // a name is written only while signed in
+  Command1_Click(h.context);
+  const std::string bytes = h.folder.Read("zolv.cfg");
+  EXPECT_EQ(bytes, std::string("\x66\x68\x6E\x64\x64\x64\x0D\x0A"
+                               "vusk\x0D\x0A"));
+  EXPECT_EQ(bytes.size(), 14u);
+  EXPECT_TRUE(h.dialogs.shown.empty());
+  EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+}
+
+TEST(SettingsSave, SignedInPupilIsLineTwo) {
+  test::Harness h;
+  Type(h.form, {{"3", "5", "20", "2"}, {1, 0}, ""});
+  h.form.SignedIn = -1;
+  h.form.PupilName = "Owl";
+  h.folder.Write("zolv.cfg", kStartFile);
+  Command1_Click(h.context);
+  EXPECT_EQ(h.folder.Read("zolv.cfg"), kOwlFile);
+  EXPECT_TRUE(h.dialogs.shown.empty());
+  EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+}
+
+TEST(SettingsSave, ASaveLoadsBackAsShownWithHalvesToEven) {
+  test::Harness h;
+  Type(h.form, {{"3", "-5", "40", "2.5"}, {1, 2}, ""});
+  h.form.SignedIn = -1;
+  h.form.PupilName = "Ann";
+  Command1_Click(h.context);
+  EXPECT_EQ(LoadFrom(h.folder), (Shown{{"3", "-5", "40", "2"}, {1, 2}, "Ann"}));
+  EXPECT_EQ(h.folder.Read("zolv.cfg").substr(3, 3), "\x66\x65\x66");
+
+  Type(h.form, {{"0", "155", "-100", "3.5"}, {0, 0}, ""});
+  h.form.SignedIn = 0;
+  Command1_Click(h.context);
+  EXPECT_EQ(LoadFrom(h.folder), (Shown{{"0", "155", "-100", "4"}, {0, 0}, "vusk"}));
+  EXPECT_TRUE(h.dialogs.shown.empty());
+}
+
+TEST(SettingsFormat, FieldBytes) {
+  const struct {
+    double value;
+    std::optional<int> byte;
+  } cases[] = {
+      {2, 102},    {2.5, 102},   {3.5, 104},  {-100, 0}, {-100.5, 0}, {155, 255},  {155.4, 255},
+      {-89, 11},   {-88, 12},    {-86, 14},   {-90, {}}, {-87, {}},   {-89.6, {}}, {-87.4, {}},
+      {-87.5, 12}, {-100.6, {}}, {155.5, {}}, {156, {}}, {-101, {}},  {1e300, {}}, {-1e300, {}},
+  };
+  for (const auto& c : cases) {
+    const auto byte = FieldByte(c.value);
+    EXPECT_EQ(byte ? std::optional<int>(*byte) : std::nullopt, c.byte) << c.value;
+  }
+  EXPECT_EQ(BoxByte(2), 102);
+  EXPECT_FALSE(BoxByte(3));
+  EXPECT_FALSE(BoxByte(-1));
+}
+
+// A save of a value that would not load back as itself refuses, and touches no file.
+TEST(SettingsSave, UnfitValuesRefuseAndLeaveTheOldFile) {
+  const struct {
+    ControlId id;
+    const char* text;
+    const char* caption;
+  } cases[] = {
+      {ControlId::Text5, "-90", "Кол-во знаков"},    {ControlId::Text6, "-87", "Кол-во пар"},
+      {ControlId::Text7, "-101", "Кол-во примеров"}, {ControlId::Text1, "156", "Точность (0-4)"},
+      {ControlId::Text1, "1e10", "Точность (0-4)"},
+  };
+  for (const auto& c : cases) {
+    test::Harness h;
+    h.folder.Write("zolv.cfg", kOwlFile);
+    h.form.PupilTypes(c.id, c.text);
+    h.dialogs.buttons.push_back(kAnswerOk);
+    Command1_Click(h.context);
+    EXPECT_EQ(h.folder.Read("zolv.cfg"), kOwlFile) << c.text;
+    EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+    ASSERT_EQ(h.dialogs.MessagesUtf8().size(), 1u);
+    EXPECT_EQ(h.dialogs.MessagesUtf8()[0],
+              std::string("Настройки не сохранены: число в поле \"") + c.caption +
+                  "\" не помещается в файл настроек.\rМожно от -100 до 155, кроме -90 и -87.");
+    EXPECT_EQ(h.dialogs.shown[0].style, kStyleCritical);
+    EXPECT_EQ(h.dialogs.shown[0].title, "Tallyquin");
+  }
+  test::Harness h;
+  h.form.PupilSetsValue(ControlId::Check3, 3);
+  h.dialogs.buttons.push_back(kAnswerOk);
+  Command1_Click(h.context);
+  EXPECT_FALSE(h.folder.Exists("zolv.cfg"));
+  EXPECT_EQ(
+      h.dialogs.MessagesUtf8(),
+      std::vector<std::string>{"Настройки не сохранены: флажок \"/\" в недопустимом положении."});
+}
+
+TEST(SettingsSave, ReadOnlyFolderOrFullDiskTellsThePupilAndKeepsTheOldFile) {
+  const struct {
+    FaultyFileSystem::Fault fault;
+    const char* reason;
+  } cases[] = {
+      {{FileOp::OpenWrite, 1, FileError::ReadOnly, true}, "В эту папку нельзя записывать."},
+      {{FileOp::OpenWrite, 1, FileError::PermissionDenied, true}, "В эту папку нельзя записывать."},
+      {{FileOp::ShortWrite, 1, FileError::None, true}, "На диске нет места."},
+      {{FileOp::Write, 1, FileError::NoSpace, true}, "На диске нет места."},
+      {{FileOp::Sync, 1, FileError::Io, true}, "Диск не принял запись."},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.Write("zolv.cfg", kOwlFile);
+    DiskFileSystem disk(folder.path());
+    FaultyFileSystem faulty(disk);
+    faulty.SetFault(c.fault);
+    Rig rig(faulty);
+    rig.dialogs.buttons.push_back(kAnswerOk);
+    Command1_Click(rig.context);
+    EXPECT_GT(faulty.FaultsInjected(), 0) << FileOpName(c.fault.op);
+    EXPECT_EQ(rig.dialogs.MessagesUtf8(),
+              std::vector<std::string>{std::string("Настройки не сохранены.\r") + c.reason});
+    EXPECT_EQ(folder.Read("zolv.cfg"), kOwlFile) << FileOpName(c.fault.op);
+    EXPECT_FALSE(folder.Exists(kNewSettingsFileName)) << FileOpName(c.fault.op);
+  }
+}
+
+// Every file call a clean save makes is failed in turn: the settings file is then the old one
+// or the new one, byte for byte; the pupil is told whenever it is not confirmed new; and the
+// next start leaves no new file behind and shows what the settings file holds.
+TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
+  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
+  for (const bool hadOld : {true, false}) {
+    // Count the calls of a clean save.
+    TempFolder clean;
+    if (hadOld) clean.Write("zolv.cfg", kStartFile);
+    DiskFileSystem cleanDisk(clean.path());
+    FaultyFileSystem counter(cleanDisk);
+    {
+      Rig rig(counter);
+      Type(rig.form, typed);
+      rig.form.SignedIn = -1;
+      rig.form.PupilName = "Owl";
+      Command1_Click(rig.context);
+      ASSERT_EQ(clean.Read("zolv.cfg"), kOwlFile);
+    }
+    int walked = 0;
+    for (FileOp op : test::kWritingOps) {
+      for (int n = 1; n <= counter.Calls(op); ++n) {
+        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n) +
+                     (hadOld ? " over an old file" : " as the first save"));
+        TempFolder folder;
+        if (hadOld) folder.Write("zolv.cfg", kStartFile);
+        DiskFileSystem disk(folder.path());
+        FaultyFileSystem faulty(disk);
+        faulty.SetFault({op, n, FileError::Io, false});
+        Rig rig(faulty);
+        Type(rig.form, typed);
+        rig.form.SignedIn = -1;
+        rig.form.PupilName = "Owl";
+        rig.dialogs.buttons.push_back(kAnswerOk);
+        Command1_Click(rig.context);
+        ASSERT_EQ(faulty.FaultsInjected(), 1);
+        ++walked;
+
+        EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "a failed save is never silent";
+        const bool isNew = folder.Exists("zolv.cfg") && folder.Read("zolv.cfg") == kOwlFile;
+        const bool isOld =
+            hadOld ? folder.Read("zolv.cfg") == kStartFile : !folder.Exists("zolv.cfg");
+        EXPECT_TRUE(isNew || isOld)
+            << "zolv.cfg holds " << folder.Read("zolv.cfg").size() << " other bytes";
+        const auto messages = rig.dialogs.MessagesUtf8();
+        if (!messages.empty() && messages[0].rfind("Настройки не сохранены.", 0) == 0) {
+          EXPECT_TRUE(isOld) << "told not saved, but the file changed";
+        }
+
+        const Shown loaded = LoadFrom(folder);
+        EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
+        EXPECT_EQ(loaded, isNew    ? (Shown{{"3", "5", "20", "2"}, {1, 0}, "Owl"})
+                          : hadOld ? (Shown{{"2", "4", "10", "0"}, {0, 0}, "vusk"})
+                                   : kLayoutValues);
+      }
+    }
+    EXPECT_GE(walked, 5) << "open, write, sync, close, rename, folder sync at least";
+  }
+}
+
+// A file system that stops dead after a number of calls, as the machine does when it loses
+// power: from then on nothing reaches the disk and every call fails.
+class CrashingFileSystem final : public FileSystem {
+ public:
+  CrashingFileSystem(FileSystem& real, int callsBeforeCrash)
+      : real_(real), left_(callsBeforeCrash) {}
+  int Made() const { return made_; }
+
+  Opened OpenRead(const std::string& n) override {
+    return Alive() ? real_.OpenRead(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Opened OpenWrite(const std::string& n) override {
+    return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Transferred Read(Handle h, char* b, size_t s) override {
+    return Alive() ? real_.Read(h, b, s) : Transferred{0, FileError::Io};
+  }
+  Transferred Write(Handle h, const char* d, size_t s) override {
+    return Alive() ? real_.Write(h, d, s) : Transferred{0, FileError::Io};
+  }
+  FileError Sync(Handle h) override { return Alive() ? real_.Sync(h) : FileError::Io; }
+  FileError Close(Handle h) override {
+    if (Alive()) return real_.Close(h);
+    real_.Close(h);  // the descriptor goes with the process
+    return FileError::Io;
+  }
+  FileError Rename(const std::string& f, const std::string& t) override {
+    return Alive() ? real_.Rename(f, t) : FileError::Io;
+  }
+  FileError Remove(const std::string& n) override {
+    return Alive() ? real_.Remove(n) : FileError::Io;
+  }
+  FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
+  bool Exists(const std::string& n) override { return real_.Exists(n); }
+  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+
+ private:
+  bool Alive() {
+    ++made_;
+    return left_-- > 0;
+  }
+  FileSystem& real_;
+  int left_;
+  int made_ = 0;
+};
+
+TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
+  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
+  const auto save = [&](FileSystem& files) {
+    Rig rig(files);
+    Type(rig.form, typed);
+    rig.form.SignedIn = -1;
+    rig.form.PupilName = "Owl";
+    rig.dialogs.buttons.push_back(kAnswerOk);
+    Command1_Click(rig.context);
+  };
+  int total = 0;
+  {
+    TempFolder folder;
+    DiskFileSystem disk(folder.path());
+    CrashingFileSystem neverCrashes(disk, 1000);
+    save(neverCrashes);
+    total = neverCrashes.Made();
+  }
+  ASSERT_GE(total, 6);
+  for (int k = 0; k < total; ++k) {
+    SCOPED_TRACE("crash after " + std::to_string(k) + " calls");
+    TempFolder folder;
+    folder.Write("zolv.cfg", kStartFile);
+    DiskFileSystem disk(folder.path());
+    CrashingFileSystem crashing(disk, k);
+    save(crashing);
+    const Shown loaded = LoadFrom(folder);
+    EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
+    const std::string now = folder.Read("zolv.cfg");
+    EXPECT_TRUE(now == kStartFile || now == kOwlFile) << now.size() << " other bytes";
+    EXPECT_EQ(loaded, now == kOwlFile ? (Shown{{"3", "5", "20", "2"}, {1, 0}, "Owl"})
+                                      : (Shown{{"2", "4", "10", "0"}, {0, 0}, "vusk"}));
+  }
+}
+
+// A new file left by a crash: whole, it takes the settings file's place; cut short at any
+// length, it is removed and the settings file stays.
+TEST(SettingsLoad, RecoversOrRemovesANewFileLeftBehind) {
+  for (size_t length = 0; length <= kOwlFile.size(); ++length) {
+    for (const bool hadOld : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (hadOld ? " bytes over an old file" : " bytes"));
+      TempFolder folder;
+      if (hadOld) folder.Write("zolv.cfg", kStartFile);
+      folder.Write(kNewSettingsFileName, kOwlFile.substr(0, length));
+      const Shown loaded = LoadFrom(folder);
+      EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
+      if (length == kOwlFile.size()) {
+        EXPECT_EQ(folder.Read("zolv.cfg"), kOwlFile);
+        EXPECT_EQ(loaded.tag, "Owl");
+      } else if (hadOld) {
+        EXPECT_EQ(folder.Read("zolv.cfg"), kStartFile);
+      } else {
+        EXPECT_FALSE(folder.Exists("zolv.cfg"));
+        EXPECT_EQ(loaded, kLayoutValues);
+      }
+    }
+  }
+  const char* notWhole[] = {"gixfed\r\nOw\rl\r\n", "gixfe\r\nOwl\r\n", "gixfzd\r\nOwl\r\n",
+                            "gixfed\nOwl\r\n"};
+  for (const char* bytes : notWhole) {
+    TempFolder folder;
+    folder.Write("zolv.cfg", kStartFile);
+    folder.Write(kNewSettingsFileName, bytes);
+    LoadFrom(folder);
+    EXPECT_EQ(folder.Read("zolv.cfg"), kStartFile) << bytes;
+    EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
+  }
+}
+
+TEST(SettingsLoad, NoFileKeepsTheLayoutValues) {
+  TempFolder folder;
+  folder.Write("zolv.cfg.bak", kOwlFile);  // only the exact name counts
+  EXPECT_EQ(LoadFrom(folder), kLayoutValues);
+}
+
+TEST(SettingsLoad, LoadingCountsThroughTheFileList) {
+  test::Harness h;
+  h.folder.Write("zolv.cfg", kOwlFile);
+  Form_Load(h.context);
+  EXPECT_EQ(h.form.FilePattern(), "zolv.cfg");
+  EXPECT_EQ(ShownBy(h.form), (Shown{{"3", "5", "20", "2"}, {1, 0}, "Owl"}));
+}
+
+// Whatever the file holds, the window opens, with every setting the file gave and the layout
+// value for the rest.
+TEST(SettingsLoad, MalformedFilesStillOpenTheWindow) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Shown shown;
+  } cases[] = {
+      {"empty", "", kLayoutValues},
+      {"only a line end", "\r\n", kLayoutValues},
+      {"line 1 of one byte, no line 2", "f\r\n", {{"2", "4", "10", ""}, {0, 0}, "vusk"}},
+      {"line 1 of three bytes", "gix\r\nAnn\r\n", {{"3", "5", "20", ""}, {0, 0}, "Ann"}},
+      {"line 1 of five bytes", "gixfe\r\nAnn\r\n", {{"3", "5", "20", "2"}, {1, 0}, "Ann"}},
+      {"no line end at all", "gixfed", {{"3", "5", "20", "2"}, {1, 0}, "vusk"}},
+      {"no line 2", "gixfed\r\n", {{"3", "5", "20", "2"}, {1, 0}, "vusk"}},
+      {"empty line 2", "gixfed\r\n\r\n", {{"3", "5", "20", "2"}, {1, 0}, ""}},
+      {"line 2 without its end", "gixfed\r\nAnn", {{"3", "5", "20", "2"}, {1, 0}, "Ann"}},
+      {"line 1 longer than six",
+       "gixfedXYZ\r\nAnn\r\nmore\r\n",
+       {{"3", "5", "20", "2"}, {1, 0}, "Ann"}},
+      {"box bytes outside 100 to 102", "gixfzc\r\nAnn\r\n", {{"3", "5", "20", "2"}, {0, 0}, "Ann"}},
+      {"greyed boxes", "gixffff\r\nAnn\r\n", {{"3", "5", "20", "2"}, {2, 2}, "Ann"}},
+      {"lowest and highest bytes",
+       std::string("\0\xff\x01\x0b"
+                   "dd\r\nAnn\r\n",
+                   13),
+       {{"-100", "155", "-99", "-89"}, {0, 0}, "Ann"}},
+      {"lone line feeds", "gixfed\nAnn\n", {{"3", "5", "20", "2"}, {1, 0}, "Ann"}},
+      {"a line break among the settings",
+       "gi\rxfed\r\nAnn\r\n",
+       {{"3", "5", "10", ""}, {0, 0}, "xfed"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.Write("zolv.cfg", c.bytes);
+    EXPECT_EQ(LoadFrom(folder), c.shown) << c.name;
+  }
+}
+
+TEST(SettingsLoad, AFileThatCannotBeReadStillOpensTheWindow) {
+  for (const FileOp op : {FileOp::OpenRead, FileOp::Read}) {
+    TempFolder folder;
+    folder.Write("zolv.cfg", kOwlFile);
+    DiskFileSystem disk(folder.path());
+    FaultyFileSystem faulty(disk);
+    faulty.SetFault({op, 1, FileError::Io, true});
+    Rig rig(faulty);
+    Form_Load(rig.context);
+    EXPECT_EQ(faulty.FaultsInjected(), 1) << FileOpName(op);
+    EXPECT_EQ(ShownBy(rig.form), kLayoutValues) << FileOpName(op);
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tq
