@@ -1,8 +1,62 @@
 #include "card/sign_in.h"
 
-namespace tq {
+#include <string_view>
 
-void SignIn(Context&) {}
+#include "card/card_messages.h"
+#include "runtime/codes.h"
+
+namespace tq {
+namespace {
+
+const std::string kTitle = "Tallyquin";
+constexpr size_t kLongestName = 12;
+
+// Whether every character is a Latin letter, "A" to "Z" or "a" to "z" (codes 65-90, 97-122).
+bool IsLatinLetters(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const int16_t c = CodeOfChar(name.substr(i, 1));
+    if (c < 65 || c > 122) return false;
+    if (c > 90 && c < 97) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SignIn(Context& context) {
+  Form& form = context.form;
+  Services& services = context.services;
+  const std::string candidate =
+      services.AskText(Cp1251("Ваше имя, пжлста"), kTitle, form.Tag(), ScreenPoint{0, 3600});
+  if (candidate.empty()) {
+    services.ShowMessage(RefusalEmptyName(), kStylePlain, kTitle);
+    return;
+  }
+  if (candidate.size() > kLongestName) {
+    services.ShowMessage(RefusalTooLongName(), kStylePlain, kTitle);
+    return;
+  }
+  if (!IsLatinLetters(candidate)) {
+    services.ShowMessage(RefusalNotLatinName(), kStylePlain, kTitle);
+    return;
+  }
+
+  form.PupilName = candidate;
+  form.SignedIn = -1;
+  form.SetCaption(ControlId::Label4, form.PupilName);
+  form.SetFilePattern(form.PupilName + ".xls");
+  form.CardMatchCount = static_cast<int16_t>(services.CountMatchingFiles(form.FilePattern()));
+
+  if (form.CardMatchCount != 0) {
+    if (context.card.VerifyCard()) return;
+    services.ShowMessage(StrangeCardMessage(form.PupilName), kStylePlain, kTitle);
+    context.card.CreateCard();
+    return;
+  }
+  services.ShowMessage(NewCardMessage(form.PupilName), kStylePlain, kTitle);
+  context.card.CreateCard();
+}
+
 void Label3_Click(Context& context) { SignIn(context); }
 void Label4_Click(Context& context) { SignIn(context); }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The texts sign-in and the card show the pupil, each a message of several lines joined by a
+// lone CR (code 13), in Windows-1251.
+
+#include <string>
+
+namespace tq {
+
+std::string RefusalEmptyName();
+std::string RefusalTooLongName();
+std::string RefusalNotLatinName();
+// The card's line 2 is wrong: it is replaced by a card without rows.
+std::string StrangeCardMessage(const std::string& pupilName);
+// The pupil has no card yet: a new one is made.
+std::string NewCardMessage(const std::string& pupilName);
+// A finished drill whose row could not be put on the card; the earlier rows are kept.
+std::string NotRecordedMessage(const std::string& pupilName);
+
+}  // namespace tq
