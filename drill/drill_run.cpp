@@ -1,7 +1,88 @@
 #include "drill/drill_run.h"
 
+#include <cmath>
+
+#include "drill/problem_generator.h"
+#include "runtime/codes.h"
+#include "runtime/numbers.h"
+
 namespace tq {
 
-void Command2_Click(Context&) {}
+bool AnswerIsRight(const std::string& answer, float correctAnswer) {
+  const float value = RoundToFloat(ParseNumber(answer));
+  // A number beyond the float range would round to an infinity, which the pupil cannot have
+  // meant as the value of a problem: judged wrong, even against a problem that overflowed.
+  return std::isfinite(value) && value == correctAnswer;
+}
+
+double PercentRight(int16_t correctCount, double problemCount) {
+  // A drill whose count reads as 0 asks nothing; its score is 0 rather than 0 / 0.
+  if (problemCount == 0) return 0;
+  const double percent = FloorOf(static_cast<double>(correctCount) / problemCount * 100);
+  return percent == 0 ? 0 : percent;  // no minus zero from a negative count
+}
+
+std::string SummaryText(const std::string& problemCountText, float elapsedSeconds,
+                        int16_t correctCount, double percent) {
+  const std::string lineBreak = CharFromCode(13);
+  // The time cut to tenths of a second, in single precision.
+  const float tenths = FloorOf(elapsedSeconds * 10.0f) / 10.0f;
+  return Cp1251("Вы решили ") + problemCountText + Cp1251(" примеров") + lineBreak + Cp1251("за ") +
+         SignedNumberText(tenths) + Cp1251(" секунд...") + lineBreak + Cp1251("Правильно решено") +
+         SignedNumberText(correctCount) + "  (" + SignedNumberText(percent) + "%).";
+}
+
+void Command2_Click(Context& context) {
+  Form& form = context.form;
+  Services& services = context.services;
+
+  const double d = SetUpDrill(context);
+  const double pairs = ParseNumber(form.Text(ControlId::Text6));
+  if ((d * 2 + 3) * pairs > kMaxProblemSize) {
+    services.ShowMessage(Cp1251("Слишком много всего..."), kStyleCritical,
+                         Cp1251("Э-э-э... да ты крут."));
+    return;
+  }
+
+  // The card is closed by exactly one of the two closing hooks of a drill that began it.
+  const bool cardBegun = form.SignedIn == -1;
+  if (cardBegun) context.card.BeginCardDrill();
+
+  const float startSeconds = services.SecondsSinceMidnight();
+  form.CorrectCount = 0;
+  const double problems = ParseNumber(form.Text(ControlId::Text7));
+  for (double i = 1; i <= problems; ++i) {
+    BuildProblem(context);
+    form.SetText(ControlId::Text8, form.ExpressionText);
+    std::string answer;
+    for (;;) {
+      // The window's place is taken anew at each asking.
+      const ScreenPoint at{form.Left(), form.Top() + kPromptOffsetTwips};
+      answer = services.AskText(Cp1251("Введите ответ пжлста"), "Tallyquin", "0", at);
+      if (!answer.empty()) break;
+      // Emptied or cancelled: Yes abandons the drill, No asks the same problem again.
+      if (services.ShowMessage(Cp1251("УВЕРЕН????"), kStyleCriticalYesNo, "Tallyquin") ==
+          kAnswerYes) {
+        form.SetText(ControlId::Text8, "");
+        if (cardBegun) context.card.AbandonCardDrill();
+        return;
+      }
+    }
+    form.SetText(ControlId::Text8, "");
+    if (AnswerIsRight(answer, form.CorrectAnswer)) {
+      services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain);
+      ++form.CorrectCount;
+    } else {
+      services.ShowMessage(SignedNumberText(form.CorrectAnswer) + Cp1251(", а не ") + answer,
+                           kStylePlain);
+    }
+  }
+
+  const double percent = PercentRight(form.CorrectCount, ParseNumber(form.Text(ControlId::Text7)));
+  const float elapsed = services.SecondsSinceMidnight() - startSeconds;
+  services.ShowMessage(
+      SummaryText(form.Text(ControlId::Text7), elapsed, form.CorrectCount, percent), kStylePlain);
+  if (cardBegun) context.card.FinishCardDrill(DrillResult{form.CorrectCount, percent, elapsed});
+}
 
 }  // namespace tq
