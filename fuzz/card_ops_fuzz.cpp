@@ -24,12 +24,15 @@ const std::string kCard = "Owl.xls";
 const std::string kCopy = "Owl_.xls";
 const std::string kComment = "fuzz comment";
 
-// The result rows of a card: the lines after the five heading lines, up to the first line
-// equal to "</table>", that begin as a row does.
+// The result rows of a card: the lines before the first line equal to "</table>" that begin
+// as a row does, but for the heading's second row.
 std::vector<std::string> RowsOf(const std::vector<std::string>& lines) {
   std::vector<std::string> rows;
-  for (size_t i = 5; i < lines.size() && lines[i] != "</table>"; ++i)
-    if (lines[i].rfind("<tr><td>", 0) == 0) rows.push_back(lines[i]);
+  for (const std::string& line : lines) {
+    if (line == "</table>") break;
+    if (line.rfind("<tr><td>", 0) == 0 && line != "<tr><td>From</td><td>+</td><td>%</td></tr>")
+      rows.push_back(line);
+  }
   return rows;
 }
 
