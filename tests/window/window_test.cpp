@@ -77,12 +77,19 @@ TEST_F(WindowTest, TabSkipsDisabledButtonsAndDisablingMovesTheFocusOn) {
 TEST_F(WindowTest, ControlsThatCannotTakeTheFocus) {
   window.Start();
   for (ControlId id : {ControlId::Text2, ControlId::Text3, ControlId::Text4, ControlId::Label1,
-                       ControlId::Label3, ControlId::Label5, ControlId::Line1, ControlId::File1,
-                       ControlId::Timer1}) {
+                       ControlId::Label5, ControlId::Line1, ControlId::File1, ControlId::Timer1}) {
     EXPECT_FALSE(window.FocusTo(id)) << LayoutOf(id).name;
     window.Click(id);
     EXPECT_EQ(window.form().Focus(), ControlId::Text5);
   }
+  EXPECT_TRUE(h.dialogs.shown.empty()) << "an inert control ran a handler";
+  // The sign-in labels run their handler on a click but never take the focus.
+  h.dialogs.texts.push_back(std::nullopt);  // cancel the name prompt
+  h.dialogs.buttons.push_back(kAnswerOk);   // and close the refusal
+  EXPECT_FALSE(window.FocusTo(ControlId::Label3));
+  window.Click(ControlId::Label3);
+  EXPECT_EQ(window.form().Focus(), ControlId::Text5);
+  EXPECT_EQ(h.dialogs.shown.size(), 2u);
 }
 
 TEST_F(WindowTest, ClickOnACheckBoxTogglesAndAGreyedBoxBecomesTicked) {
