@@ -144,12 +144,15 @@ bool PupilCard::OpenCardForDrill() {
       card = ReadLines(CardName(), true);
       if (!card) return false;
     }
-    if (copy && (!card || (IsCutOff(*card, *copy) && !IsPrefix(*copy, *card))))
+    // A copy that cannot be read may hold rows the card lost: nothing is written until it
+    // can be read.
+    if (!copy) return false;
+    if (!card || (IsCutOff(*card, *copy) && !IsPrefix(*copy, *card)))
       return RebuildFromCopy();  // the copy has rows the card lost: it is the card now
-    if (!copy || !IsPrefix(*copy, *card)) {
-      // Unreadable, or rows on both sides that the other lacks: the copy is kept as it is and
-      // the card takes its new form beside it instead.
-      if (!card || !ReplaceCard(*card, true)) return false;
+    if (!IsPrefix(*copy, *card)) {
+      // Rows on both sides that the other lacks: the copy is kept as it is, and the card takes
+      // its new form beside it instead.
+      if (!ReplaceCard(*card, true)) return false;
       body_ = *card;
       return true;
     }

@@ -1,0 +1,154 @@
+// The program stopped dead after any number of file calls of a drill (nothing after that call
+// reaches the disk, buffered lines included), and started again: the earlier rows are on disk
+// at every such point, and the next drill records its row after them and leaves no copy.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/card/card_bench.h"
+
+namespace tq::test {
+namespace {
+
+// Passes the first `budget` calls through and fails every later one, as a killed process
+// makes no more calls; closing still releases the descriptor.
+class KilledFileSystem final : public FileSystem {
+ public:
+  KilledFileSystem(FileSystem& real, int budget) : real_(real), budget_(budget) {}
+  int calls() const { return calls_; }
+
+  Opened OpenRead(const std::string& n) override {
+    return Alive() ? real_.OpenRead(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Opened OpenWrite(const std::string& n) override {
+    return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Transferred Read(Handle h, char* b, size_t s) override {
+    return Alive() ? real_.Read(h, b, s) : Transferred{0, FileError::Io};
+  }
+  Transferred Write(Handle h, const char* d, size_t s) override {
+    return Alive() ? real_.Write(h, d, s) : Transferred{0, FileError::Io};
+  }
+  FileError Sync(Handle h) override { return Alive() ? real_.Sync(h) : FileError::Io; }
+  FileError Close(Handle h) override {
+    const bool alive = Alive();
+    const FileError e = real_.Close(h);
+    return alive ? e : FileError::Io;
+  }
+  FileError Rename(const std::string& f, const std::string& t) override {
+    return Alive() ? real_.Rename(f, t) : FileError::Io;
+  }
+  FileError Remove(const std::string& n) override {
+    return Alive() ? real_.Remove(n) : FileError::Io;
+  }
+  FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
+  bool Exists(const std::string& n) override { return real_.Exists(n); }
+  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+
+ private:
+  bool Alive() { return ++calls_ <= budget_; }
+  FileSystem& real_;
+  int budget_;
+  int calls_ = 0;
+};
+
+// One run of the program in the bench's folder, over `fs`.
+struct ProgramRun {
+  FakeDialogs dialogs;
+  FakeClock clock;
+  QueueRandom random;
+  Services services;
+  Form form;
+  PupilCard card{form, services};
+  explicit ProgramRun(FileSystem& fs) : services(dialogs, clock, random, fs) {
+    form.PupilName = "Owl";
+    form.SignedIn = -1;
+  }
+  void Drill(const std::string& comment, bool abandon = false) {
+    dialogs.texts = {comment};
+    dialogs.buttons = {kAnswerOk};
+    card.BeginCardDrill();
+    if (abandon) {
+      card.AbandonCardDrill();
+    } else {
+      card.FinishCardDrill({7, 70, 95.6f});
+    }
+  }
+};
+
+const std::string r1 = SampleRow("one"), r2 = SampleRow("two");
+
+std::string Cells(const std::string& comment) {
+  // The row a ProgramRun writes, the fields at their layout values.
+  return Row({"01-01-2000", "10", "4", "2", "0", "-", "10", " 7", " 70", " 95", comment});
+}
+
+void KillSweep(const std::function<void(ProgramRun&)>& faulted, bool addsRow) {
+  int total = 0;
+  {
+    CardBench clean;
+    clean.PutCard(Card("Owl", {r1, r2}));
+    KilledFileSystem counting(clean.disk, 1 << 30);
+    ProgramRun run(counting);
+    faulted(run);
+    total = counting.calls();
+  }
+  for (int budget = 0; budget <= total; ++budget) {
+    SCOPED_TRACE("stopped after " + std::to_string(budget) + " of " + std::to_string(total));
+    CardBench b;
+    b.PutCard(Card("Owl", {r1, r2}));
+    {
+      KilledFileSystem killed(b.disk, budget);
+      ProgramRun run(killed);
+      faulted(run);
+    }
+    const bool inCard = RowsOf(b.CardLines()).size() >= 2 &&
+                        RowsOf(b.CardLines())[0] == r1 && RowsOf(b.CardLines())[1] == r2;
+    const auto copyRows = RowsOf(LinesOf(b.folder.Read("Owl_.xls")));
+    const bool inCopy = copyRows.size() >= 2 && copyRows[0] == r1 && copyRows[1] == r2;
+    EXPECT_TRUE(inCard || inCopy);
+
+    ProgramRun next(b.disk);
+    next.Drill("later");
+    EXPECT_TRUE(next.dialogs.MessagesUtf8().empty());
+    const auto rows = RowsOf(b.CardLines());
+    if (budget == total && addsRow) {
+      EXPECT_EQ(b.CardLines(), Card("Owl", {r1, r2, Cells("new"), Cells("later")}));
+    } else if (budget == total) {
+      EXPECT_EQ(b.CardLines(), Card("Owl", {r1, r2, Cells("later")}));
+    } else {
+      // Cut off before its end, the drill's row may be there, whole or cut.
+      ASSERT_GE(rows.size(), 3u);
+      EXPECT_EQ(rows[0], r1);
+      EXPECT_EQ(rows[1], r2);
+      EXPECT_EQ(rows.back(), Cells("later"));
+      EXPECT_LE(rows.size(), 4u);
+      if (rows.size() == 4) {
+        EXPECT_TRUE(Cells("new").starts_with(rows[2]));
+      }
+    }
+    EXPECT_FALSE(b.folder.Exists("Owl_.xls"));
+  }
+}
+
+TEST(CardKill, AFinishedDrill) {
+  KillSweep([](ProgramRun& r) { r.Drill("new"); }, true);
+}
+
+TEST(CardKill, AnAbandonedDrill) {
+  KillSweep([](ProgramRun& r) { r.Drill("new", true); }, false);
+}
+
+TEST(CardKill, TwoDrillsInARow) {
+  // A drill after one that was cut off, in the same run: the second heals what the first left.
+  KillSweep(
+      [](ProgramRun& r) {
+        r.Drill("new", true);
+        r.Drill("new");
+      },
+      true);
+}
+
+}  // namespace
+}  // namespace tq::test
