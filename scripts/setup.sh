@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core
   xvfb xauth x11-utils
+  dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps
 )
 test_packages=(
   # a real browser opens a results card; fuzzing and sanitizers need clang's runtime;
@@ -17,6 +18,7 @@ test_packages=(
   clang libclang-rt-14-dev
   valgrind libbenchmark-dev
   python3
+  desktop-file-utils  # checks the menu entry of the .deb
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")

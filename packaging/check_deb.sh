@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, unpacks it into an empty
+# root and checks what it holds: exactly the program, its launcher, the menu entry and the
+# icon; the Qt libraries among its dependencies; an entry that starts the launcher and names the
+# icon; and a launcher that starts the program in ~/Tallyquin, making the folder when missing.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
+debs=("$work"/pkg/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+# The file list, exactly.
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
+cat >"$work/want" <<'LIST'
+usr/bin/tallyquin
+usr/bin/tallyquin-launch
+usr/share/applications/tallyquin.desktop
+usr/share/icons/hicolor/scalable/apps/tallyquin.svg
+LIST
+diff -u "$work/want" "$work/files" || fail "the package's files differ from the list"
+
+# Dependencies.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
+  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = tallyquin ] || fail "package name"
+
+# Unpacked into a clean root.
+root="$work/root"
+mkdir "$root"
+dpkg -x "$deb" "$root"
+[ -x "$root/usr/bin/tallyquin" ] || fail "the program is not executable"
+[ -x "$root/usr/bin/tallyquin-launch" ] || fail "the launcher is not executable"
+head -c 4 "$root/usr/bin/tallyquin" | grep -q 'ELF' || fail "the program is not an ELF binary"
+if ldd "$root/usr/bin/tallyquin" | grep -q 'not found'; then
+  ldd "$root/usr/bin/tallyquin" >&2
+  fail "the program needs a library that is not there"
+fi
+
+entry="$root/usr/share/applications/tallyquin.desktop"
+desktop-file-validate "$entry" || fail "the menu entry does not validate"
+value() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(value Name)" = Tallyquin ] || fail "entry Name: $(value Name)"
+[[ ";$(value Categories)" == *";Education;"* ]] || fail "entry Categories: $(value Categories)"
+[[ "$(value Comment)" == *"устного счёта"* ]] || fail "entry Comment is not the Russian one: $(value Comment)"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "entry Exec names no installed program: $exec_name"
+icon=$(value Icon)
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "entry Icon $icon not there"
+python3 - "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" <<'PY' || fail "icon is no SVG"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
+PY
+
+# The launcher, beside a stand-in program that reports where it was started.
+mkdir -p "$work/bin" "$work/home"
+cp "$root/usr/bin/tallyquin-launch" "$work/bin/"
+printf '#!/bin/sh\npwd\n' >"$work/bin/tallyquin"
+chmod +x "$work/bin/tallyquin"
+ln -s "$work/bin/tallyquin-launch" "$work/link-to-launch"
+for run in first again through-link; do
+  launcher="$work/bin/tallyquin-launch"
+  [ $run = through-link ] && launcher="$work/link-to-launch"
+  started=$(cd / && HOME="$work/home" "$launcher")
+  [ "$started" = "$work/home/Tallyquin" ] || fail "launcher ($run) started the program in $started"
+done
+[ -d "$work/home/Tallyquin" ] || fail "launcher made no ~/Tallyquin"
+
+echo "package $(basename "$deb"): files, dependencies, entry, icon and launcher as they should be"
