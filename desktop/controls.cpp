@@ -1,0 +1,32 @@
+#include "desktop/controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tq::desktop {
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) pressed_ = false;
+  QLabel::mouseReleaseEvent(event);
+  if (click) emit clicked();
+}
+
+CoreCheckBox::CoreCheckBox(QWidget* parent) : QCheckBox(parent) { setTristate(true); }
+
+void CoreCheckBox::ShowValue(int value) {
+  setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void LineWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().windowText());
+}
+
+}  // namespace tq::desktop

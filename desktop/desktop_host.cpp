@@ -1,0 +1,30 @@
+#include "desktop/desktop_host.h"
+
+#include <QScreen>
+
+namespace tq::desktop {
+
+DesktopHost::DesktopHost()
+    : services_(dialogs_, clock_, random_, files_),
+      window_(services_),
+      widget_(std::make_unique<MainWidget>(window_)) {
+  dialogs_.SetParent(widget_.get());
+  timer_.setInterval(kTimerIntervalMs);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] { window_.Tick(); });
+}
+
+DesktopHost::~DesktopHost() { timer_.stop(); }
+
+void DesktopHost::Show() {
+  widget_->ReportPlace();  // the screen's size, before the load handler may look
+  window_.Start();
+  widget_->move(widget_->screen()->geometry().topLeft());
+  widget_->show();
+  widget_->ReportPlace();
+  widget_->activateWindow();
+  if (QWidget* focus = widget_->control(window_.form().Focus())) focus->setFocus();
+  timer_.start();
+}
+
+}  // namespace tq::desktop

@@ -1,0 +1,13 @@
+// tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
+// cards in the current folder and takes no command-line options.
+
+#include <QApplication>
+
+#include "desktop/desktop_host.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tq::desktop::DesktopHost host;
+  host.Show();
+  return app.exec();
+}

@@ -1,0 +1,388 @@
+#include "desktop/main_widget.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include "desktop/controls.h"
+#include "desktop/qt_text.h"
+#include "desktop/twips.h"
+
+namespace tq::desktop {
+namespace {
+
+constexpr int kDefaultFontPoints = 8;
+
+QColor ColorOf(uint32_t bgr) {
+  const Rgb rgb = RgbOf(bgr);
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+QFont LargeBoldFont() {
+  QFont font(QString::fromUtf8(kLargeBoldFont.family.data(),
+                               static_cast<qsizetype>(kLargeBoldFont.family.size())));
+  // "MS Sans Serif" is rarely installed: let a sans-serif face with Cyrillic stand in.
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(kLargeBoldFont.points);
+  font.setWeight(static_cast<QFont::Weight>(kLargeBoldFont.weight));
+  font.setItalic(kLargeBoldFont.italic);
+  font.setUnderline(kLargeBoldFont.underline);
+  return font;
+}
+
+// Not every platform style draws a button in its palette's colour: a style sheet paints the
+// face flat in it, a little darker while pressed.
+QString FaceStyleSheet(const QColor& face) {
+  return QStringLiteral(
+             "QPushButton { background-color: %1; color: black; border: 1px solid #6f6f6f;"
+             " border-radius: 2px; padding: 2px; }"
+             "QPushButton:focus { border: 2px solid #303030; }"
+             "QPushButton:pressed { background-color: %2; }"
+             "QPushButton:disabled { color: #808080; }")
+      .arg(face.name(), face.darker(125).name());
+}
+
+Qt::Alignment HorizontalOf(Alignment alignment) {
+  switch (alignment) {
+    case Alignment::Center:
+      return Qt::AlignHCenter;
+    case Alignment::Right:
+      return Qt::AlignRight;
+    case Alignment::Left:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
+// Counts nested showing of the Form's changes, so that the Qt signals they raise are not taken
+// for the pupil's own actions.
+class Mirroring {
+ public:
+  explicit Mirroring(int& depth) : depth_(depth) { ++depth_; }
+  ~Mirroring() { --depth_; }
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+MainWidget::MainWidget(Window& window)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      window_(window),
+      twipsPerPixel_(TwipsPerPixel(screen()->logicalDotsPerInch())) {
+  setWindowTitle(
+      QString::fromUtf8(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  BuildControls();
+  PlaceControls();
+  ShowForm();
+  window_.form().SetObserver(this);
+  connect(qApp, &QApplication::focusChanged, this, &MainWidget::AppFocusChanged);
+}
+
+MainWidget::~MainWidget() { window_.form().SetObserver(nullptr); }
+
+void MainWidget::BuildControls() {
+  // The window's default font, for every control without the large bold one.
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(kDefaultFontPoints);
+  setFont(font);
+
+  for (const ControlLayout& c : kLayout) {
+    QWidget* widget = nullptr;
+    const ControlId id = c.id;
+    switch (c.kind) {
+      case ControlKind::TextField:
+        if (c.multiLine) {
+          auto* edit = new QPlainTextEdit(this);
+          edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+          edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+          edit->setTabChangesFocus(true);
+          connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
+            if (mirroring_) return;
+            window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
+          });
+          widget = edit;
+        } else {
+          auto* edit = new QLineEdit(this);
+          edit->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
+          edit->setFrame(c.border == Border::Single);
+          connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            window_.form().PupilTypes(id, Cp1251FromQString(text));
+          });
+          widget = edit;
+        }
+        break;
+      case ControlKind::Button: {
+        auto* button = new QPushButton(this);
+        button->setAutoDefault(false);  // Enter and Escape press no button
+        button->setDefault(false);
+        if (c.background) button->setStyleSheet(FaceStyleSheet(ColorOf(*c.background)));
+        connect(button, &QPushButton::clicked, this, [this, id] { Clicked(id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::Label: {
+        auto* label = new ClickLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
+        if (c.border == Border::Single) {
+          label->setFrameStyle(QFrame::Box | QFrame::Plain);
+          label->setLineWidth(1);
+        }
+        connect(label, &ClickLabel::clicked, this, [this, id] { Clicked(id); });
+        widget = label;
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* box = new CoreCheckBox(this);
+        connect(box, &CoreCheckBox::clicked, this, [this, id] { Clicked(id); });
+        widget = box;
+        break;
+      }
+      case ControlKind::Line:
+        widget = new LineWidget(this);
+        break;
+      case ControlKind::FileList:  // counts files through the services; nothing to show
+      case ControlKind::Timer:     // the host's QTimer
+        break;
+    }
+    if (!widget) continue;
+    widget->setObjectName(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+    // The core decides where the focus goes. A button or box takes it through its click,
+    // after the mouse is released, never by the press itself; fields take it on a press.
+    if (!IsFocusable(id))
+      widget->setFocusPolicy(Qt::NoFocus);
+    else if (c.kind == ControlKind::TextField)
+      widget->setFocusPolicy(Qt::StrongFocus);
+    else
+      widget->setFocusPolicy(Qt::TabFocus);
+
+    QPalette palette = widget->palette();
+    if (c.background) {
+      const QColor color = ColorOf(*c.background);
+      if (c.kind == ControlKind::Button) {
+        palette.setColor(QPalette::Button, color);  // the style sheet draws it flat
+      } else if (c.kind == ControlKind::TextField) {
+        palette.setColor(QPalette::Base, color);
+      } else {
+        palette.setColor(QPalette::Window, color);
+        widget->setAutoFillBackground(true);
+      }
+    }
+    if (c.foreground) {
+      palette.setColor(c.kind == ControlKind::TextField ? QPalette::Text : QPalette::WindowText,
+                       ColorOf(*c.foreground));
+    }
+    widget->setPalette(palette);
+    if (c.largeBoldFont) widget->setFont(LargeBoldFont());
+    widget->setVisible(c.visible);
+    controls_[static_cast<size_t>(id)] = widget;
+  }
+
+  // Qt's own chain, used when it must move the focus itself, follows the tab numbers too.
+  QWidget* previous = nullptr;
+  for (const ControlLayout& c : kLayout) {
+    QWidget* widget = control(c.id);
+    if (!widget || !IsFocusable(c.id)) continue;
+    if (previous) setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+void MainWidget::PlaceControls() {
+  setFixedSize(NearestPixel(kClientWidth, twipsPerPixel_),
+               NearestPixel(kClientHeight, twipsPerPixel_));
+  for (const ControlLayout& c : kLayout) {
+    QWidget* widget = control(c.id);
+    if (!widget) continue;
+    const PixelRect r = c.kind == ControlKind::Line ? LineBandOf(c, twipsPerPixel_)
+                                                    : PixelRectOf(c, twipsPerPixel_);
+    widget->setGeometry(r.x, r.y, r.width, r.height);
+  }
+}
+
+void MainWidget::ShowForm() {
+  Mirroring mirroring(mirroring_);
+  const Form& form = window_.form();
+  for (const ControlLayout& c : kLayout) {
+    QWidget* widget = control(c.id);
+    if (!widget) continue;
+    if (c.kind == ControlKind::CheckBox) {
+      ShowValue(c.id);
+    }
+    ShowText(c.id);
+    widget->setEnabled(form.Enabled(c.id));
+  }
+}
+
+void MainWidget::ShowText(ControlId id) {
+  Mirroring mirroring(mirroring_);
+  const QString text = QStringFromCp1251(window_.form().Text(id));
+  QWidget* widget = control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);  // the start of a text that does not fit stays in sight
+  } else if (auto* display = qobject_cast<QPlainTextEdit*>(widget)) {
+    display->setPlainText(DisplayLines(text));
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(text);
+  }
+}
+
+void MainWidget::ShowValue(ControlId id) {
+  Mirroring mirroring(mirroring_);
+  if (auto* box = qobject_cast<CoreCheckBox*>(control(id)))
+    box->ShowValue(window_.form().Value(id));
+}
+
+void MainWidget::ShowFocus(ControlId id) {
+  Mirroring mirroring(mirroring_);
+  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<ControlId> MainWidget::ControlOf(const QWidget* widget) const {
+  for (; widget && widget != this; widget = widget->parentWidget()) {
+    for (const ControlLayout& c : kLayout)
+      if (control(c.id) == widget) return c.id;
+  }
+  return std::nullopt;
+}
+
+QPoint MainWidget::ScreenOrigin() const { return screen()->geometry().topLeft(); }
+
+void MainWidget::ReportPlace() {
+  Form& form = window_.form();
+  const QRect frame = frameGeometry();
+  const QPoint at = frame.topLeft() - ScreenOrigin();
+  const QSize screenSize = screen()->geometry().size();
+  const double t = twipsPerPixel_;
+  form.HostMoved(static_cast<float>(at.x() * t), static_cast<float>(at.y() * t));
+  form.HostSized(static_cast<float>(frame.width() * t), static_cast<float>(frame.height() * t));
+  form.HostScreen(static_cast<float>(screenSize.width() * t),
+                  static_cast<float>(screenSize.height() * t));
+}
+
+// The pupil's actions.
+
+void MainWidget::Clicked(ControlId id) {
+  window_.Click(id);
+  // The core toggles a check box without telling anyone; show what it decided.
+  if (LayoutOf(id).kind == ControlKind::CheckBox) ShowValue(id);
+}
+
+void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
+  // Only moves inside the window count: not the window losing or regaining the focus, and not
+  // a dialog opening or closing.
+  if (mirroring_ || !old || !now || old->window() != this || now->window() != this) return;
+  const auto id = ControlOf(now);
+  if (!id) return;
+  if (!window_.FocusTo(*id)) ShowFocus(window_.form().Focus());
+}
+
+bool MainWidget::focusNextPrevChild(bool next) {
+  // Qt moving the focus off a control the core is disabling: let it, the core follows.
+  if (mirroring_) return QWidget::focusNextPrevChild(next);
+  if (next) {
+    window_.Tab();
+    return true;
+  }
+  // Shift+Tab: the control before the focused one in the tab order.
+  const Form& form = window_.form();
+  const int from = LayoutOf(form.Focus()).tabIndex;
+  std::optional<ControlId> before, last;
+  for (const ControlLayout& c : kLayout) {
+    if (c.id == form.Focus() || !form.CanTakeFocus(c.id)) continue;
+    if (c.tabIndex < from && (!before || c.tabIndex > LayoutOf(*before).tabIndex)) before = c.id;
+    if (!last || c.tabIndex > LayoutOf(*last).tabIndex) last = c.id;
+  }
+  if (before || last) window_.FocusTo(before ? *before : *last);
+  return true;
+}
+
+// What the handlers change.
+
+void MainWidget::TextSet(ControlId id, const std::string&) { ShowText(id); }
+
+void MainWidget::CaptionSet(ControlId id, const std::string&) { ShowText(id); }
+
+void MainWidget::ValueSet(ControlId id, int16_t) { ShowValue(id); }
+
+void MainWidget::EnabledChanged(ControlId id, bool enabled) {
+  Mirroring mirroring(mirroring_);
+  if (QWidget* widget = control(id)) widget->setEnabled(enabled);
+}
+
+void MainWidget::FocusChanged(ControlId id) { ShowFocus(id); }
+
+void MainWidget::Moved(float left, float top) {
+  Mirroring mirroring(mirroring_);
+  const QPoint origin = ScreenOrigin();
+  const QPoint now = frameGeometry().topLeft() - origin;
+  // Whole pixels, rounded in the direction of the move: a step of a fraction of a pixel still
+  // moves the window one pixel nearer its limit, so the keeper always brings it home.
+  const QPoint to(PixelToward(left, now.x(), twipsPerPixel_),
+                  PixelToward(top, now.y(), twipsPerPixel_));
+  if (to != now) move(origin + to);
+  window_.form().HostMoved(static_cast<float>(to.x() * twipsPerPixel_),
+                           static_cast<float>(to.y() * twipsPerPixel_));
+}
+
+// Window events.
+
+void MainWidget::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // Queued, so that it comes once the whole window, children included, has been drawn.
+  QMetaObject::invokeMethod(this, &MainWidget::firstPainted, Qt::QueuedConnection);
+}
+
+void MainWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!watching_ && windowHandle()) {
+    watching_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, &MainWidget::ScreenChanged);
+    WatchScreen(windowHandle()->screen());
+  }
+  ReportPlace();
+}
+
+void MainWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  ReportPlace();
+}
+
+void MainWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ReportPlace();
+}
+
+void MainWidget::WatchScreen(QScreen* screen) {
+  disconnect(screenGeometry_);
+  disconnect(screenDpi_);
+  if (!screen) return;
+  screenGeometry_ = connect(screen, &QScreen::geometryChanged, this, &MainWidget::ScreenChanged);
+  screenDpi_ =
+      connect(screen, &QScreen::logicalDotsPerInchChanged, this, &MainWidget::ScreenChanged);
+}
+
+void MainWidget::ScreenChanged() {
+  if (windowHandle()) WatchScreen(windowHandle()->screen());
+  const double twipsPerPixel = TwipsPerPixel(screen()->logicalDotsPerInch());
+  if (twipsPerPixel != twipsPerPixel_) {
+    twipsPerPixel_ = twipsPerPixel;
+    PlaceControls();
+  }
+  ReportPlace();
+}
+
+}  // namespace tq::desktop

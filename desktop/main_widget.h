@@ -1,0 +1,75 @@
+#pragma once
+// The main window on the desktop: one Qt widget per control of the layout table, placed, sized
+// and coloured from it. It turns the pupil's Qt events into calls on the window core and mirrors
+// the Form's changes back into the widgets as the Form's observer; it holds no behaviour.
+
+#include <QMetaObject>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "window/form.h"
+#include "window/window.h"
+
+class QScreen;
+
+namespace tq::desktop {
+
+class MainWidget final : public QWidget, public FormObserver {
+  Q_OBJECT
+ public:
+  explicit MainWidget(Window& window);
+  ~MainWidget() override;
+
+  // The widget of a control; nullptr for the controls that show nothing (File1, Timer1).
+  QWidget* control(ControlId id) const { return controls_[static_cast<size_t>(id)]; }
+  // The control that a widget, or a part of one, belongs to.
+  std::optional<ControlId> ControlOf(const QWidget* widget) const;
+  double twipsPerPixel() const { return twipsPerPixel_; }
+
+  // Shows every control as the Form holds it now.
+  void ShowForm();
+  // Tells the Form where the window's outer frame stands and how big it and the screen are.
+  void ReportPlace();
+
+ signals:
+  // After the first paint of the window.
+  void firstPainted();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  // What the handlers change.
+  void TextSet(ControlId id, const std::string& text) override;
+  void ValueSet(ControlId id, int16_t value) override;
+  void CaptionSet(ControlId id, const std::string& text) override;
+  void EnabledChanged(ControlId id, bool enabled) override;
+  void Moved(float left, float top) override;
+  void FocusChanged(ControlId id) override;
+
+  void BuildControls();
+  void PlaceControls();
+  void ShowText(ControlId id);
+  void ShowValue(ControlId id);
+  void ShowFocus(ControlId id);
+  void Clicked(ControlId id);
+  void AppFocusChanged(QWidget* old, QWidget* now);
+  void WatchScreen(QScreen* screen);
+  void ScreenChanged();
+  QPoint ScreenOrigin() const;
+
+  Window& window_;
+  std::array<QWidget*, kControlCount> controls_{};
+  double twipsPerPixel_;
+  bool painted_ = false;
+  bool watching_ = false;
+  int mirroring_ = 0;  // above 0 while the Form's changes are being shown
+  QMetaObject::Connection screenGeometry_, screenDpi_;
+};
+
+}  // namespace tq::desktop

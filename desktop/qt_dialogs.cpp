@@ -1,0 +1,114 @@
+#include "desktop/qt_dialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "desktop/qt_text.h"
+#include "desktop/twips.h"
+
+namespace tq::desktop {
+namespace {
+constexpr int kPromptWidthPixels = 360;
+
+// Gives the window the focus back when a dialog over it closes, as the pupil expects to go on
+// typing there; not every platform reactivates a dialog's parent by itself.
+class ReactivateAfter {
+ public:
+  explicit ReactivateAfter(QWidget* window) : window_(window) {}
+  ~ReactivateAfter() {
+    if (window_ && window_->isVisible() && !QApplication::activeModalWidget())
+      window_->activateWindow();
+  }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
+                           QWidget* parent)
+    : QDialog(parent), edit_(new QLineEdit(defaultText, this)) {
+  setObjectName(kPromptObjectName);
+  setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+
+  auto* label = new QLabel(this);
+  label->setObjectName(kPromptLabelObjectName);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(DisplayLines(prompt));
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  edit_->setObjectName(kPromptTextObjectName);
+
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(buttons, 0, 1, Qt::AlignTop);
+  grid->addWidget(edit_, 1, 0, 1, 2);
+  grid->setRowStretch(0, 1);
+  setMinimumWidth(kPromptWidthPixels);
+  edit_->setFocus();
+}
+
+QString PromptDialog::text() const { return edit_->text(); }
+
+void PromptDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edit_->selectAll();
+  edit_->setFocus();
+}
+
+int QtDialogs::ShowMessage(const std::string& text, int style, const std::string& title) {
+  const ReactivateAfter reactivate(parent_);
+  QMessageBox box(parent_);
+  box.setObjectName(kMessageObjectName);
+  box.setWindowTitle(QStringFromCp1251(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayLines(QStringFromCp1251(text)));
+  if (style == kStyleCriticalYesNo) {
+    box.setIcon(QMessageBox::Critical);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
+    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+  }
+  box.setIcon(style == kStyleCritical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+  return kAnswerOk;
+}
+
+std::string QtDialogs::AskText(const std::string& prompt, const std::string& title,
+                               const std::string& defaultText,
+                               std::optional<ScreenPoint> position) {
+  const ReactivateAfter reactivate(parent_);
+  PromptDialog dialog(QStringFromCp1251(prompt), QStringFromCp1251(title),
+                      QStringFromCp1251(defaultText), parent_);
+  if (position) {
+    QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
+    const double twipsPerPixel = TwipsPerPixel(screen->logicalDotsPerInch());
+    dialog.adjustSize();
+    // The outer frame's top-left corner, from the screen's top-left corner.
+    dialog.move(screen->geometry().topLeft() + QPoint(NearestPixel(position->x, twipsPerPixel),
+                                                      NearestPixel(position->y, twipsPerPixel)));
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return Cp1251FromQString(dialog.text());
+}
+
+}  // namespace tq::desktop

@@ -1,0 +1,126 @@
+// The Qt dialogs behind the runtime's ShowMessage and AskText, each closed from a timer: the
+// buttons, icon and title of every style, the codes they give, and the prompt's default,
+// place and answer.
+
+#include <QMessageBox>
+#include <QScreen>
+
+#include "desktop/qt_dialogs.h"
+#include "runtime/codes.h"
+#include "tests/desktop/desktop_fixture.h"
+
+namespace tq::desktop::test {
+namespace {
+
+class DialogsTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    dialogs_.SetParent(&widget());
+  }
+  QtDialogs dialogs_;
+};
+
+TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
+  struct Case {
+    const char* name;
+    int style;
+    Answer answer;
+    QStringList buttons;
+    int icon;
+    int code;
+  };
+  const Case cases[] = {
+      {"plain", kStylePlain, PressOk(), {"Ok"}, QMessageBox::NoIcon, kAnswerOk},
+      {"plain, Escape", kStylePlain, PressEscape(), {"Ok"}, QMessageBox::NoIcon, kAnswerOk},
+      {"critical", kStyleCritical, PressOk(), {"Ok"}, QMessageBox::Critical, kAnswerOk},
+      {"critical, closed", kStyleCritical, CloseWindow(), {"Ok"}, QMessageBox::Critical, kAnswerOk},
+      {"yes", kStyleCriticalYesNo, PressYes(), {"No", "Yes"}, QMessageBox::Critical, kAnswerYes},
+      {"no", kStyleCriticalYesNo, PressNo(), {"No", "Yes"}, QMessageBox::Critical, kAnswerNo},
+      {"Escape",
+       kStyleCriticalYesNo,
+       PressEscape(),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       kAnswerNo},
+      {"closed",
+       kStyleCriticalYesNo,
+       CloseWindow(),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       kAnswerNo},
+  };
+  for (const Case& c : cases) {
+    answerer_.seen.clear();
+    answerer_.answers = {c.answer};
+    const int code = dialogs_.ShowMessage(Cp1251("Вы решили 1 примеров\rза  0 секунд..."), c.style,
+                                          Cp1251("Э-э-э... да ты крут."));
+    EXPECT_EQ(code, c.code) << c.name;
+    ASSERT_EQ(answerer_.seen.size(), 1u) << c.name;
+    const SeenDialog& d = answerer_.seen[0];
+    EXPECT_FALSE(d.isPrompt);
+    EXPECT_EQ(d.buttons, c.buttons) << c.name;
+    EXPECT_EQ(d.icon, c.icon) << c.name;
+    EXPECT_EQ(d.title, "Э-э-э... да ты крут.") << c.name;
+    EXPECT_EQ(d.text, "Вы решили 1 примеров\nза  0 секунд...") << c.name;
+    EXPECT_FALSE(AnyDialogOpen()) << c.name;
+  }
+}
+
+TEST_F(DialogsTest, AMessageWithoutTitleShowsTheApplicationTitleAndIsModal) {
+  Services& services = host_->window().context().services;
+  bool windowBlocked = false;
+  answerer_.onOpen = [&](const SeenDialog&) {
+    windowBlocked = QApplication::activeModalWidget() != nullptr &&
+                    QApplication::activeModalWidget()->parentWidget() == &widget();
+  };
+  answerer_.answers = {PressOk()};
+  services.ShowMessage("<b>1</b>", kStylePlain);
+  ASSERT_EQ(answerer_.seen.size(), 1u);
+  EXPECT_EQ(answerer_.seen[0].title, "zolv");
+  EXPECT_EQ(answerer_.seen[0].text, "<b>1</b>");  // shown as it is, never as markup
+  EXPECT_TRUE(windowBlocked);
+}
+
+TEST_F(DialogsTest, ThePromptShowsItsDefaultSelectedAndGivesTheAnswer) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"OK on the default", PressOk(), "0"},
+      {"typed", Type("Петров 12"), Cp1251("Петров 12")},
+      {"no Windows-1251 code", Type("x€y✓"), Cp1251("x€y") + "?"},
+      {"emptied", Type(""), ""},
+      {"Cancel", PressCancel(), ""},
+      {"Escape", PressEscape(), ""},
+      {"closed", CloseWindow(), ""},
+  };
+  for (const Case& c : cases) {
+    answerer_.seen.clear();
+    answerer_.answers = {c.answer};
+    const std::string answer =
+        dialogs_.AskText(Cp1251("Введите ответ пжлста"), "Tallyquin", "0", std::nullopt);
+    EXPECT_EQ(answer, c.result) << c.name;
+    ASSERT_EQ(answerer_.seen.size(), 1u) << c.name;
+    const SeenDialog& d = answerer_.seen[0];
+    EXPECT_TRUE(d.isPrompt);
+    EXPECT_EQ(d.title, "Tallyquin");
+    EXPECT_EQ(d.text, "Введите ответ пжлста");
+    EXPECT_EQ(d.promptValue, "0");
+    EXPECT_TRUE(d.promptSelected) << c.name;
+    EXPECT_EQ(d.buttons, QStringList({"Cancel", "Ok"}));
+  }
+}
+
+TEST_F(DialogsTest, ThePromptOpensAtTheGivenPlaceInTwips) {
+  answerer_.answers = {PressOk()};
+  dialogs_.AskText("?", "Tallyquin", "vusk", ScreenPoint{1500, 3600});
+  ASSERT_EQ(answerer_.seen.size(), 1u);
+  const QPoint origin = widget().screen()->geometry().topLeft();
+  EXPECT_EQ(answerer_.seen[0].frame.topLeft(), origin + QPoint(100, 240));
+}
+
+}  // namespace
+}  // namespace tq::desktop::test
