@@ -1,0 +1,145 @@
+// The card as it grows: a drill's card work through the core (BeginCardDrill, which rewrites
+// the card without its closing lines, then FinishCardDrill, which appends the row and closes
+// it) on cards of 10, 1,000 and 100,000 rows, timed side by side with a durable rewrite of the
+// same bytes (a new file written, synced and renamed into place), repetitions interleaved.
+// Runs in the current folder, which should be on the disk the cards would live on.
+//
+// tq-bench-card [REPETITIONS]: one JSON object per line and size, times in microseconds.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_services.h"
+#include "card/pupil_card.h"
+
+namespace {
+
+constexpr const char* kCard = "Bench.xls";
+constexpr const char* kCopy = "Bench_.xls";
+constexpr const char* kReferenceFile = "reference.xls";
+constexpr const char* kReferenceNew = "reference_.xls";
+
+std::string ReadAll(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteAll(const char* name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", name);
+    std::exit(1);
+  }
+}
+
+// A card with `rows` result rows: the card the core makes, with rows put before "</table>".
+void MakeCard(tq::PupilCard& card, size_t rows) {
+  card.CreateCard();
+  const std::string fresh = ReadAll(kCard);
+  const size_t end = fresh.find("</table>\r\n");
+  if (end == std::string::npos) {
+    std::fprintf(stderr, "the card made by CreateCard has no \"</table>\" line\n");
+    std::exit(1);
+  }
+  const std::string row =
+      "<tr><td>01-09-2025</td><td>10</td><td>4</td><td>2</td><td>1</td><td> 2</td><td>10</td>"
+      "<td> 7</td><td> 70</td><td> 95</td><td>Usual day</td></tr>\r\n";
+  std::string bytes = fresh.substr(0, end);
+  bytes.reserve(fresh.size() + rows * row.size());
+  for (size_t i = 0; i < rows; ++i) bytes += row;
+  bytes += fresh.substr(end);
+  WriteAll(kCard, bytes);
+}
+
+// The floor: the same bytes, already in memory, written to a new file, synced and renamed over.
+void DurableRewrite(const std::string& bytes) {
+  const int fd = ::open(kReferenceNew, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0 ||
+      ::rename(kReferenceNew, kReferenceFile) != 0) {
+    std::perror("reference rewrite");
+    std::exit(1);
+  }
+}
+
+double MicrosecondsOf(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Figures {
+  double median, min, max;
+};
+Figures FiguresOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+  tq::bench::CoreRig rig;
+  rig.form.PupilName = "Bench";
+  rig.form.SignedIn = -1;
+  tq::PupilCard card(rig.form, rig.services);
+  tq::DrillResult result;
+  result.correctCount = 7;
+  result.percent = 70;
+  result.elapsedSeconds = 95.6f;
+
+  for (size_t rows : {size_t{10}, size_t{1000}, size_t{100000}}) {
+    MakeCard(card, rows);
+    std::vector<double> cardTimes, referenceTimes, ratios;
+    size_t bytes = 0;
+    for (int i = 0; i < repetitions; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      card.BeginCardDrill();
+      card.FinishCardDrill(result);
+      const double cardTime = MicrosecondsOf(std::chrono::steady_clock::now() - start);
+
+      const std::string written = ReadAll(kCard);
+      if (written.find("</html>") == std::string::npos || rig.fs.Exists(kCopy)) {
+        std::fprintf(stderr, "the card drill did not leave a whole card\n");
+        return 1;
+      }
+      bytes = written.size();
+      const auto referenceStart = std::chrono::steady_clock::now();
+      DurableRewrite(written);
+      const double referenceTime =
+          MicrosecondsOf(std::chrono::steady_clock::now() - referenceStart);
+      cardTimes.push_back(cardTime);
+      referenceTimes.push_back(referenceTime);
+      ratios.push_back(cardTime / referenceTime);
+    }
+    const Figures c = FiguresOf(cardTimes), r = FiguresOf(referenceTimes), q = FiguresOf(ratios);
+    std::printf(
+        "{\"rows\": %zu, \"bytes\": %zu, \"repetitions\": %d, "
+        "\"card_us\": [%.1f, %.1f, %.1f], \"rewrite_us\": [%.1f, %.1f, %.1f], "
+        "\"ratio\": [%.3f, %.3f, %.3f]}\n",
+        rows, bytes, repetitions, c.median, c.min, c.max, r.median, r.min, r.max, q.median, q.min,
+        q.max);
+    std::fflush(stdout);
+  }
+  ::unlink(kCard);
+  ::unlink(kReferenceFile);
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Tallyquin's own window for the window benchmarks: the program exactly as `tallyquin` starts
+// it (one QApplication around one DesktopHost), with the probe's ways of leaving, which the
+// program itself, having no command line, does not offer.
+//
+// tq-bench-desktop [--exit-after-paint] [--exit-at-tick N]
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "bench/probe.h"
+#include "desktop/desktop_host.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tq::bench::ProbeOptions options;
+  if (!tq::bench::ParseProbeOptions(argc, argv, options, nullptr)) return 2;
+
+  tq::desktop::DesktopHost host;
+  // firstPainted arrives queued after the paint pass, as the reference's own exit does.
+  if (options.exitAfterFirstPaint)
+    QObject::connect(&host.widget(), &tq::desktop::MainWidget::firstPainted, [] { _exit(0); });
+  if (options.exitAtTick >= 0) tq::bench::ExitAtTick(host.timer(), options.exitAtTick);
+  host.Show();
+  return app.exec();
+}

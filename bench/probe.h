@@ -1,0 +1,30 @@
+#pragma once
+// What the window benchmarks need of a running Qt program, the same for Tallyquin's own window
+// and for the bare reference: leave at once after the first paint has reached the screen, or
+// after a chosen number of ticks of the 10 ms timer, so that an instruction count under
+// callgrind covers exactly that stretch. Everything else of the program is left alone.
+
+#include <QObject>
+#include <QTimer>
+
+namespace tq::bench {
+
+// The options both window benchmarks take.
+struct ProbeOptions {
+  bool exitAfterFirstPaint = false;
+  int exitAtTick = -1;  // leave as tick number exitAtTick + 1 arrives, before it runs; -1: never
+};
+
+// Reads --exit-after-paint and --exit-at-tick N, and --timer when `withTimer` is given;
+// anything else is an error (a message, and false).
+bool ParseProbeOptions(int argc, char** argv, ProbeOptions& options, bool* withTimer);
+
+// Leaves the process without tearing anything down, once the event that is being handled has
+// run to its end (the paint pass and its flush to the window included).
+void ExitSoon();
+
+// Counts the timeouts of `timer` as they arrive and leaves the process at tick `exitAtTick` + 1,
+// before that tick runs, so that ticks 1 to exitAtTick have run in full.
+void ExitAtTick(QTimer& timer, int exitAtTick);
+
+}  // namespace tq::bench
