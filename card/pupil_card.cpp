@@ -51,7 +51,7 @@ std::string PupilCard::CopyName() const { return form_.PupilName + "_.xls"; }
 std::string PupilCard::BesideName() const { return form_.PupilName + ".xls.new"; }
 
 std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name,
-                                                              bool toResultsEnd) {
+                                                             bool toResultsEnd) {
   TextFiles& files = services_.Files();
   if (files.OpenForReading(name, kReadSlot) != FileError::None) return std::nullopt;
   std::vector<std::string> lines;

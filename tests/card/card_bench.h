@@ -23,8 +23,8 @@ inline const std::string kLine4 =
 inline const std::string kLine5 = "<tr><td>From</td><td>+</td><td>%</td></tr>";
 
 inline std::vector<std::string> Heading(const std::string& name) {
-  return {"<html><title>" + name + "____Tallyquin</title><table><tr><td>&nbsp</td><td>",
-          kSignature, kLine3, kLine4, kLine5};
+  return {"<html><title>" + name + "____Tallyquin</title><table><tr><td>&nbsp</td><td>", kSignature,
+          kLine3, kLine4, kLine5};
 }
 inline std::vector<std::string> Closing() { return {"</table>", "</td></tr></table>", "</html>"}; }
 
@@ -34,7 +34,8 @@ inline std::vector<std::string> Concat(std::vector<std::string> a,
   return a;
 }
 // A whole card: heading, rows, closing lines.
-inline std::vector<std::string> Card(const std::string& name, const std::vector<std::string>& rows) {
+inline std::vector<std::string> Card(const std::string& name,
+                                     const std::vector<std::string>& rows) {
   return Concat(Concat(Heading(name), rows), Closing());
 }
 // Lines joined as the file holds them: each followed by CR LF.

@@ -12,10 +12,9 @@
 namespace tq::test {
 namespace {
 
-constexpr FileOp kOps[] = {FileOp::OpenRead, FileOp::Read,  FileOp::OpenWrite,
-                           FileOp::Write,    FileOp::ShortWrite, FileOp::Sync,
-                           FileOp::Close,    FileOp::Rename, FileOp::Remove,
-                           FileOp::SyncFolder};
+constexpr FileOp kOps[] = {FileOp::OpenRead,   FileOp::Read,      FileOp::OpenWrite, FileOp::Write,
+                           FileOp::ShortWrite, FileOp::Sync,      FileOp::Close,     FileOp::Rename,
+                           FileOp::Remove,     FileOp::SyncFolder};
 
 const std::string r1 = SampleRow("one"), r2 = SampleRow("two");
 const std::string fresh = SampleRow("new"), later = SampleRow("later");
@@ -130,7 +129,10 @@ TEST(CardFaults, FinishCardDrill) {
            TwoRows(b);
            b.card.BeginCardDrill();
          },
-         Finish, [](CardBench& b) { ExpectDrillsRecordedAfterwards(b, {r1, r2}); }});
+         Finish,
+         [](CardBench& b) {
+           ExpectDrillsRecordedAfterwards(b, {r1, r2});
+         }});
 }
 
 TEST(CardFaults, AWholeDrill) {
@@ -139,7 +141,9 @@ TEST(CardFaults, AWholeDrill) {
            b.card.BeginCardDrill();
            Finish(b);
          },
-         [](CardBench& b) { ExpectDrillsRecordedAfterwards(b, {r1, r2}); }});
+         [](CardBench& b) {
+           ExpectDrillsRecordedAfterwards(b, {r1, r2});
+         }});
 }
 
 TEST(CardFaults, AbandonCardDrill) {

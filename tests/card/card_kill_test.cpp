@@ -103,8 +103,8 @@ void KillSweep(const std::function<void(ProgramRun&)>& faulted, bool addsRow) {
       ProgramRun run(killed);
       faulted(run);
     }
-    const bool inCard = RowsOf(b.CardLines()).size() >= 2 &&
-                        RowsOf(b.CardLines())[0] == r1 && RowsOf(b.CardLines())[1] == r2;
+    const bool inCard = RowsOf(b.CardLines()).size() >= 2 && RowsOf(b.CardLines())[0] == r1 &&
+                        RowsOf(b.CardLines())[1] == r2;
     const auto copyRows = RowsOf(LinesOf(b.folder.Read("Owl_.xls")));
     const bool inCopy = copyRows.size() >= 2 && copyRows[0] == r1 && copyRows[1] == r2;
     EXPECT_TRUE(inCard || inCopy);
