@@ -1,6 +1,14 @@
 #include "tests/support/faulty_file_system.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace tq::test {
+
+FaultyFileSystem::~FaultyFileSystem() {
+  const char* log = std::getenv("TALLYQUIN_FAULT_LOG");
+  if (log && *log && injected_ > 0) std::ofstream(log, std::ios::app) << injected_ << '\n';
+}
 
 const char* FileOpName(FileOp op) {
   switch (op) {

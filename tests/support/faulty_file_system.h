@@ -22,6 +22,9 @@ const char* FileOpName(FileOp op);
 class FaultyFileSystem final : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+  // When TALLYQUIN_FAULT_LOG names a file, appends the count of faults injected to it, so a
+  // run of the fault tables can report how many faults it injected.
+  ~FaultyFileSystem() override;
 
   struct Fault {
     FileOp op;
