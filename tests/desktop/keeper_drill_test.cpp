@@ -60,11 +60,12 @@ TEST_F(KeeperTest, AWindowPastAnEdgeComesBackInWholePixelsAndTheControlsReturn) 
     // The limits in twips, as the keeper works them out, and the last pixels in place.
     const float rightLimit = form().ScreenWidth() - form().Width();
     const float bottomLimit = form().ScreenHeight() - form().Height() - 2000;
-    const int lastRight = static_cast<int>(std::floor(rightLimit / 15));
-    const int lastBottom = static_cast<int>(std::floor(bottomLimit / 15));
+    const double t = widget().twipsPerPixel();
+    const int lastRight = static_cast<int>(std::floor(rightLimit / t));
+    const int lastBottom = static_cast<int>(std::floor(bottomLimit / t));
     Drag(lastRight + c.overRight, lastBottom + c.overBottom);
-    ASSERT_EQ(form().Left(), static_cast<float>(At().x() * 15)) << c.name;
-    ASSERT_EQ(form().Top(), static_cast<float>(At().y() * 15)) << c.name;
+    ASSERT_EQ(form().Left(), static_cast<float>(At().x() * t)) << c.name;
+    ASSERT_EQ(form().Top(), static_cast<float>(At().y() * t)) << c.name;
     const int expected =
         std::max(ExactMoves(form().Left(), rightLimit), ExactMoves(form().Top(), bottomLimit));
     ASSERT_GE(expected, 1) << c.name;
@@ -76,8 +77,8 @@ TEST_F(KeeperTest, AWindowPastAnEdgeComesBackInWholePixelsAndTheControlsReturn) 
       QApplication::processEvents();
       const QPoint now = At();
       // The Form holds the whole-pixel place the window really stands at.
-      ASSERT_EQ(form().Left(), static_cast<float>(now.x() * 15)) << c.name << " tick " << tick;
-      ASSERT_EQ(form().Top(), static_cast<float>(now.y() * 15)) << c.name << " tick " << tick;
+      ASSERT_EQ(form().Left(), static_cast<float>(now.x() * t)) << c.name << " tick " << tick;
+      ASSERT_EQ(form().Top(), static_cast<float>(now.y() * t)) << c.name << " tick " << tick;
       if (now == before) break;
       ++moves;
       // Each move goes at least one pixel nearer on every axis still out, never away.
@@ -102,6 +103,17 @@ TEST_F(KeeperTest, AWindowPastAnEdgeComesBackInWholePixelsAndTheControlsReturn) 
     // The tick after the last move finds the window in place.
     EXPECT_TRUE(AllGuarded(true)) << c.name;
   }
+}
+
+TEST_F(KeeperTest, TheFocusLeavesTheButtonsTheKeeperDisables) {
+  ASSERT_TRUE(host_->window().FocusTo(C::Command1));
+  Drag(widget().screen()->geometry().width(), 0);
+  host_->window().Tick();
+  QApplication::processEvents();
+  ASSERT_TRUE(AllGuarded(false));
+  // Past both disabled buttons to the next control of the tab order, in Qt as in the core.
+  EXPECT_EQ(form().Focus(), C::Text1);
+  EXPECT_EQ(QtFocus(), C::Text1);
 }
 
 TEST_F(KeeperTest, TheTimerBringsTheWindowBackOnItsOwn) {
