@@ -11,7 +11,10 @@ DesktopHost::DesktopHost()
   dialogs_.SetParent(widget_.get());
   timer_.setInterval(kTimerIntervalMs);
   timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] { window_.Tick(); });
+  QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] {
+    widget_->ReportFrameSize();
+    window_.Tick();
+  });
 }
 
 DesktopHost::~DesktopHost() { timer_.stop(); }

@@ -271,6 +271,12 @@ void MainWidget::ReportPlace() {
                   static_cast<float>(screenSize.height() * t));
 }
 
+void MainWidget::ReportFrameSize() {
+  const QSize frame = frameGeometry().size();
+  window_.form().HostSized(static_cast<float>(frame.width() * twipsPerPixel_),
+                           static_cast<float>(frame.height() * twipsPerPixel_));
+}
+
 // The pupil's actions.
 
 void MainWidget::Clicked(ControlId id) {

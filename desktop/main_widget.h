@@ -31,6 +31,9 @@ class MainWidget final : public QWidget, public FormObserver {
   void ShowForm();
   // Tells the Form where the window's outer frame stands and how big it and the screen are.
   void ReportPlace();
+  // Tells the Form the outer frame's size alone; a window manager may add its frame late,
+  // without moving the window.
+  void ReportFrameSize();
 
  signals:
   // After the first paint of the window.
