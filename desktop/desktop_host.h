@@ -3,15 +3,15 @@
 // random sequence, the current folder, the Qt dialogs, the window core, its main widget and the
 // 10 ms timer Timer1. `tallyquin` runs one; benchmarks and tests build their own.
 
-#include <QObject>
-#include <QTimer>
-#include <memory>
-
 #include "desktop/main_widget.h"
 #include "desktop/qt_dialogs.h"
 #include "runtime/file_system.h"
 #include "runtime/services.h"
 #include "window/window.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
 
 namespace tq::desktop {
 

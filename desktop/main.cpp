@@ -1,9 +1,9 @@
 // tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
 // cards in the current folder and takes no command-line options.
 
-#include <QApplication>
-
 #include "desktop/desktop_host.h"
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

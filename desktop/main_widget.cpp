@@ -1,15 +1,15 @@
 #include "desktop/main_widget.h"
 
+#include "desktop/controls.h"
+#include "desktop/qt_text.h"
+#include "desktop/twips.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-
-#include "desktop/controls.h"
-#include "desktop/qt_text.h"
-#include "desktop/twips.h"
 
 namespace tq::desktop {
 namespace {

@@ -1,5 +1,8 @@
 #include "desktop/qt_dialogs.h"
 
+#include "desktop/qt_text.h"
+#include "desktop/twips.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,9 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-
-#include "desktop/qt_text.h"
-#include "desktop/twips.h"
 
 namespace tq::desktop {
 namespace {

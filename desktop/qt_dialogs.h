@@ -3,10 +3,10 @@
 // and a one-line prompt for AskText, both modal over the main window. Texts cross from
 // Windows-1251 here; what a handler does with the answer is the core's.
 
+#include "runtime/services.h"
+
 #include <QDialog>
 #include <QPointer>
-
-#include "runtime/services.h"
 
 class QLineEdit;
 

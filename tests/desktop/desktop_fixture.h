@@ -2,15 +2,14 @@
 // A desktop host started in a fresh temporary folder, with a dialog answerer, for the tests of
 // the window on the offscreen platform.
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTest>
-#include <memory>
-
 #include "desktop/desktop_host.h"
 #include "tests/desktop/dialog_answerer.h"
 #include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+#include <memory>
 
 namespace tq::desktop::test {
 

@@ -1,7 +1,6 @@
 // One QApplication for the whole run of the desktop tests; listing the tests needs none.
 
 #include <gtest/gtest.h>
-
 #include <QApplication>
 
 int main(int argc, char** argv) {

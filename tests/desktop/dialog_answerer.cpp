@@ -1,5 +1,7 @@
 #include "tests/desktop/dialog_answerer.h"
 
+#include "desktop/qt_dialogs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -9,8 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-
-#include "desktop/qt_dialogs.h"
 
 namespace tq::desktop::test {
 namespace {

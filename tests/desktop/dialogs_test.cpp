@@ -2,12 +2,12 @@
 // buttons, icon and title of every style, the codes they give, and the prompt's default,
 // place and answer.
 
-#include <QMessageBox>
-#include <QScreen>
-
 #include "desktop/qt_dialogs.h"
 #include "runtime/codes.h"
 #include "tests/desktop/desktop_fixture.h"
+
+#include <QMessageBox>
+#include <QScreen>
 
 namespace tq::desktop::test {
 namespace {

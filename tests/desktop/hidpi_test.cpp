@@ -2,9 +2,9 @@
 // Qt's scaling to device-independent pixels and once without; on any other screen the test is
 // skipped): it keeps its proportions, twice the size in device pixels.
 
-#include <QScreen>
-
 #include "tests/desktop/desktop_fixture.h"
+
+#include <QScreen>
 
 namespace tq::desktop::test {
 namespace {

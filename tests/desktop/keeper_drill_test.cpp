@@ -2,14 +2,14 @@
 // comes back in whole-pixel steps and gives the four guarded controls back; a drill started
 // with the mouse runs to its summary through the Qt dialogs.
 
+#include "runtime/codes.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "window/keeper.h"
+
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
-
-#include "runtime/codes.h"
-#include "tests/desktop/desktop_fixture.h"
-#include "window/keeper.h"
 
 namespace tq::desktop::test {
 namespace {

@@ -1,6 +1,10 @@
 // The main window on the offscreen platform: built from the layout table, the pupil's keys and
 // clicks reaching the core in the right order, and the check boxes' states.
 
+#include "desktop/qt_text.h"
+#include "runtime/codes.h"
+#include "tests/desktop/desktop_fixture.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-
-#include "desktop/qt_text.h"
-#include "runtime/codes.h"
-#include "tests/desktop/desktop_fixture.h"
 
 namespace tq::desktop::test {
 namespace {

@@ -1,9 +1,9 @@
 // Twips against pixels: the scale by the screen's logical DPI, the rounding of a handler's move
 // toward where it heads, and a control's place at a DPI where twips are no whole pixels.
 
-#include <gtest/gtest.h>
-
 #include "desktop/twips.h"
+
+#include <gtest/gtest.h>
 
 namespace tq::desktop {
 namespace {
