@@ -1,8 +1,8 @@
 // Fuzz target: the card operations over arbitrary card bytes. The first input byte chooses the
 // road (a finished or an abandoned drill, a second drill after the first, or the state that a
 // drill start stopped half way leaves: the old card under the temporary name and its first
-// part under the card's own name); the rest is the card. Whatever the card holds, no operation crashes
-// and no result row is lost: every row that stood before the card's end of results is still
+// part under the card's own name); the rest is the card. Whatever the card holds, no operation
+// crashes and no result row is lost: every row that stood before the card's end of results is still
 // on the card afterwards, in the same order, and a finished drill adds its own.
 
 #include <cstdint>

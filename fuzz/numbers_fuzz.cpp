@@ -30,8 +30,8 @@ T Take(const uint8_t* data, size_t size) {
 template <typename T>
 T Rounded(T x, int digits) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
-                                 digits - 1);
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1);
   T back{};
   std::from_chars(buf, end, back, std::chars_format::scientific);
   return back;
