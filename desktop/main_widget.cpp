@@ -85,7 +85,12 @@ MainWidget::MainWidget(Window& window)
   connect(qApp, &QApplication::focusChanged, this, &MainWidget::AppFocusChanged);
 }
 
-MainWidget::~MainWidget() { window_.form().SetObserver(nullptr); }
+MainWidget::~MainWidget() {
+  // The QWidget destructor still hides the window, which moves the application's focus; by
+  // then this is no MainWidget any more, so nothing may call back into it.
+  disconnect(qApp, nullptr, this, nullptr);
+  window_.form().SetObserver(nullptr);
+}
 
 void MainWidget::BuildControls() {
   // The window's default font, for every control without the large bold one.
