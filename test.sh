@@ -18,5 +18,5 @@ step() {
 step ./scripts/build.sh build-asan -DTALLYQUIN_SANITIZE=ON
 step ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 step ./scripts/fuzz.sh --seconds 20
-echo "test.sh steps: $steps_passed passed, $steps_failed failed"
+echo "test.sh: $steps_passed passed, $steps_failed failed"
 [ "$steps_failed" -eq 0 ]
