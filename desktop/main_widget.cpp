@@ -94,7 +94,10 @@ MainWidget::~MainWidget() {
 
 void MainWidget::BuildControls() {
   // The window's default font, for every control without the large bold one.
-  QFont font(QStringLiteral("MS Sans Serif"));
+  // The narrow face the captions were laid out for is rarely installed; a condensed sans-serif
+  // with Cyrillic keeps "Кол-во примеров" inside its field, where the plain one is cut short.
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(kDefaultFontPoints);
   setFont(font);
