@@ -76,4 +76,12 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+bool WholeSettingsFile(const std::string& bytes) {
+  if (bytes.size() < 10 || bytes.compare(6, 2, "\r\n") != 0) return false;
+  if (bytes.substr(0, 6).find_first_of("\r\n") != std::string::npos) return false;
+  const std::string line2 = bytes.substr(8);
+  return line2.size() >= 2 && line2.compare(line2.size() - 2, 2, "\r\n") == 0 &&
+         line2.substr(0, line2.size() - 2).find_first_of("\r\n") == std::string::npos;
+}
+
 }  // namespace tq::fuzz

@@ -29,4 +29,8 @@ std::vector<std::string> FileNames();  // the files of the work folder
 // without an end still counts.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// Whether the bytes are a settings file as a save writes it: six bytes of settings with no line
+// break among them and a name, each ended by CR LF.
+bool WholeSettingsFile(const std::string& bytes);
+
 }  // namespace tq::fuzz

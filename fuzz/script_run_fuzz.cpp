@@ -37,14 +37,6 @@ bool TooSlow(std::string_view script) {
   return false;
 }
 
-// Two lines: six bytes of settings (no line break among them) and a name, each ended by CR LF.
-bool WholeSettingsFile(const std::string& bytes) {
-  if (bytes.size() < 10 || bytes.compare(6, 2, "\r\n") != 0) return false;
-  if (bytes.substr(0, 6).find_first_of("\r\n") != std::string::npos) return false;
-  const std::string line2 = bytes.substr(8);
-  return line2.size() >= 2 && line2.compare(line2.size() - 2, 2, "\r\n") == 0 &&
-         line2.substr(0, line2.size() - 2).find_first_of("\r\n") == std::string::npos;
-}
 
 }  // namespace
 
@@ -70,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t begin = last == std::string::npos ? 0 : last + 1;
     FUZZ_CHECK(transcript.compare(begin, 6, "error ") == 0);
   }
-  if (fuzz::FileExists("zolv.cfg")) FUZZ_CHECK(WholeSettingsFile(fuzz::ReadFile("zolv.cfg")));
+  if (fuzz::FileExists("zolv.cfg")) FUZZ_CHECK(fuzz::WholeSettingsFile(fuzz::ReadFile("zolv.cfg")));
   return 0;
 }

@@ -14,13 +14,6 @@ namespace {
 
 using namespace tq;
 
-bool WholeSettingsFile(const std::string& bytes) {
-  if (bytes.size() < 10 || bytes.compare(6, 2, "\r\n") != 0) return false;
-  if (bytes.substr(0, 6).find_first_of("\r\n") != std::string::npos) return false;
-  const std::string line2 = bytes.substr(8);
-  return line2.size() >= 2 && line2.compare(line2.size() - 2, 2, "\r\n") == 0 &&
-         line2.substr(0, line2.size() - 2).find_first_of("\r\n") == std::string::npos;
-}
 
 }  // namespace
 
@@ -45,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(transcript.find("\nend\n") != std::string::npos);
 
   const std::string after = fuzz::ReadFile("zolv.cfg");
-  FUZZ_CHECK(after == bytes || WholeSettingsFile(after));
+  FUZZ_CHECK(after == bytes || fuzz::WholeSettingsFile(after));
   return 0;
 }

@@ -7,51 +7,10 @@
 #include <functional>
 
 #include "tests/card/card_bench.h"
+#include "tests/support/stopping_file_system.h"
 
 namespace tq::test {
 namespace {
-
-// Passes the first `budget` calls through and fails every later one, as a killed process
-// makes no more calls; closing still releases the descriptor.
-class KilledFileSystem final : public FileSystem {
- public:
-  KilledFileSystem(FileSystem& real, int budget) : real_(real), budget_(budget) {}
-  int calls() const { return calls_; }
-
-  Opened OpenRead(const std::string& n) override {
-    return Alive() ? real_.OpenRead(n) : Opened{kNoHandle, FileError::Io};
-  }
-  Opened OpenWrite(const std::string& n) override {
-    return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
-  }
-  Transferred Read(Handle h, char* b, size_t s) override {
-    return Alive() ? real_.Read(h, b, s) : Transferred{0, FileError::Io};
-  }
-  Transferred Write(Handle h, const char* d, size_t s) override {
-    return Alive() ? real_.Write(h, d, s) : Transferred{0, FileError::Io};
-  }
-  FileError Sync(Handle h) override { return Alive() ? real_.Sync(h) : FileError::Io; }
-  FileError Close(Handle h) override {
-    const bool alive = Alive();
-    const FileError e = real_.Close(h);
-    return alive ? e : FileError::Io;
-  }
-  FileError Rename(const std::string& f, const std::string& t) override {
-    return Alive() ? real_.Rename(f, t) : FileError::Io;
-  }
-  FileError Remove(const std::string& n) override {
-    return Alive() ? real_.Remove(n) : FileError::Io;
-  }
-  FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
-  bool Exists(const std::string& n) override { return real_.Exists(n); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
-
- private:
-  bool Alive() { return ++calls_ <= budget_; }
-  FileSystem& real_;
-  int budget_;
-  int calls_ = 0;
-};
 
 // One run of the program in the bench's folder, over `fs`.
 struct ProgramRun {
@@ -89,17 +48,17 @@ void KillSweep(const std::function<void(ProgramRun&)>& faulted, bool addsRow) {
   {
     CardBench clean;
     clean.PutCard(Card("Owl", {r1, r2}));
-    KilledFileSystem counting(clean.disk, 1 << 30);
+    StoppingFileSystem counting(clean.disk, 1 << 30);
     ProgramRun run(counting);
     faulted(run);
-    total = counting.calls();
+    total = counting.Calls();
   }
   for (int budget = 0; budget <= total; ++budget) {
     SCOPED_TRACE("stopped after " + std::to_string(budget) + " of " + std::to_string(total));
     CardBench b;
     b.PutCard(Card("Owl", {r1, r2}));
     {
-      KilledFileSystem killed(b.disk, budget);
+      StoppingFileSystem killed(b.disk, budget);
       ProgramRun run(killed);
       faulted(run);
     }

@@ -12,6 +12,7 @@
 #include "settings/settings.h"
 #include "tests/support/fakes.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/stopping_file_system.h"
 
 namespace tq {
 namespace {
@@ -256,52 +257,6 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
   }
 }
 
-// A file system that stops dead after a number of calls, as the machine does when it loses
-// power: from then on nothing reaches the disk and every call fails.
-class CrashingFileSystem final : public FileSystem {
- public:
-  CrashingFileSystem(FileSystem& real, int callsBeforeCrash)
-      : real_(real), left_(callsBeforeCrash) {}
-  int Made() const { return made_; }
-
-  Opened OpenRead(const std::string& n) override {
-    return Alive() ? real_.OpenRead(n) : Opened{kNoHandle, FileError::Io};
-  }
-  Opened OpenWrite(const std::string& n) override {
-    return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
-  }
-  Transferred Read(Handle h, char* b, size_t s) override {
-    return Alive() ? real_.Read(h, b, s) : Transferred{0, FileError::Io};
-  }
-  Transferred Write(Handle h, const char* d, size_t s) override {
-    return Alive() ? real_.Write(h, d, s) : Transferred{0, FileError::Io};
-  }
-  FileError Sync(Handle h) override { return Alive() ? real_.Sync(h) : FileError::Io; }
-  FileError Close(Handle h) override {
-    if (Alive()) return real_.Close(h);
-    real_.Close(h);  // the descriptor goes with the process
-    return FileError::Io;
-  }
-  FileError Rename(const std::string& f, const std::string& t) override {
-    return Alive() ? real_.Rename(f, t) : FileError::Io;
-  }
-  FileError Remove(const std::string& n) override {
-    return Alive() ? real_.Remove(n) : FileError::Io;
-  }
-  FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
-  bool Exists(const std::string& n) override { return real_.Exists(n); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
-
- private:
-  bool Alive() {
-    ++made_;
-    return left_-- > 0;
-  }
-  FileSystem& real_;
-  int left_;
-  int made_ = 0;
-};
-
 TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
   const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
   const auto save = [&](FileSystem& files) {
@@ -316,9 +271,9 @@ TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
   {
     TempFolder folder;
     DiskFileSystem disk(folder.path());
-    CrashingFileSystem neverCrashes(disk, 1000);
+    test::StoppingFileSystem neverCrashes(disk, 1000);
     save(neverCrashes);
-    total = neverCrashes.Made();
+    total = neverCrashes.Calls();
   }
   ASSERT_GE(total, 6);
   for (int k = 0; k < total; ++k) {
@@ -326,7 +281,7 @@ TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
     TempFolder folder;
     folder.Write("zolv.cfg", kStartFile);
     DiskFileSystem disk(folder.path());
-    CrashingFileSystem crashing(disk, k);
+    test::StoppingFileSystem crashing(disk, k);
     save(crashing);
     const Shown loaded = LoadFrom(folder);
     EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
