@@ -251,8 +251,8 @@ class Bench:
                           f"{fmt_range([r[2] for r in ref], 1)} times a second at rest")
 
     def ticks(self, program, reference, env):
-        runs = 1 if self.quick else 2
-        short, long = 50, 550
+        runs = 1 if self.quick else 3
+        short, long = 50, 1050
         print(f"keeper's tick: {runs} pairs of callgrind runs each ({short} and {long} ticks)",
               flush=True)
         prog_per_tick, ref_per_tick = [], []

@@ -19,7 +19,7 @@ fi
 cmake --build "$dir" -j "$(nproc)" >/dev/null
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$dir/CMakeCache.txt")
 case "$build_type" in
-  Release | RelWithDebInfo) ;;
+  "" | Release | RelWithDebInfo) ;;  # none set: the project's default, RelWithDebInfo
   *) echo "note: $dir is a '$build_type' build; the figures are those of that build" >&2 ;;
 esac
 exec python3 "$src/bench/measure.py" "$dir" "$@"

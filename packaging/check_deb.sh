@@ -2,7 +2,8 @@
 # check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, unpacks it into an empty
 # root and checks what it holds: exactly the program, its launcher, the menu entry and the
 # icon; the Qt libraries among its dependencies; an entry that starts the launcher and names the
-# icon; and a launcher that starts the program in ~/Tallyquin, making the folder when missing.
+# icon; a launcher that starts the program in ~/Tallyquin, making the folder when missing; and
+# the unpacked program itself started by the entry's command.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -73,5 +74,24 @@ for run in first again through-link; do
   [ "$started" = "$work/home/Tallyquin" ] || fail "launcher ($run) started the program in $started"
 done
 [ -d "$work/home/Tallyquin" ] || fail "launcher made no ~/Tallyquin"
+
+# What the menu entry runs, unpacked as it is, starts the real program in ~/Tallyquin.
+mkdir "$work/pupil"
+HOME="$work/pupil" QT_QPA_PLATFORM=offscreen "$root/usr/bin/$exec_name" >"$work/run.log" 2>&1 &
+pid=$!
+for _ in $(seq 100); do
+  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$root/usr/bin/tallyquin" ] && break
+  sleep 0.1
+done
+exe=$(readlink "/proc/$pid/exe" 2>/dev/null || true)
+cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null || true)
+sleep 0.5
+running=yes
+kill -0 "$pid" 2>/dev/null || running=no
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+[ "$exe" = "$root/usr/bin/tallyquin" ] || { cat "$work/run.log" >&2; fail "the entry ran $exe"; }
+[ "$cwd" = "$work/pupil/Tallyquin" ] || fail "the program runs in $cwd, not ~/Tallyquin"
+[ $running = yes ] || { cat "$work/run.log" >&2; fail "the program did not keep running"; }
 
 echo "package $(basename "$deb"): files, dependencies, entry, icon and launcher as they should be"
