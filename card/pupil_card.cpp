@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "card/card_format.h"
 #include "card/card_messages.h"
@@ -63,11 +64,6 @@ std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& 
   files.CloseFile(kReadSlot);
   if (!whole) return std::nullopt;
   return lines;
-}
-
-bool PupilCard::HoldsExactly(const std::string& name, const std::vector<std::string>& lines) {
-  const auto read = ReadLines(name, false);
-  return read && *read == lines;
 }
 
 bool PupilCard::WriteLines(const std::vector<std::string>& lines) {
@@ -164,22 +160,23 @@ bool PupilCard::OpenCardForDrill() {
 
 bool PupilCard::RebuildFromCopy() {
   TextFiles& files = services_.Files();
-  const auto body = ReadLines(CopyName(), true);
+  auto body = ReadLines(CopyName(), true);
   if (!body || files.OpenForWriting(CardName(), kCardSlot) != FileError::None) {
     RestoreCopy();
     return false;
   }
-  if (!WriteLines(*body) || files.SyncFile(kCardSlot) != FileError::None ||
-      !HoldsExactly(CardName(), *body)) {
+  // Every write is checked (a short one counts as a failure) and the card synced, so the new
+  // card is whole on disk before anything else happens.
+  if (!WriteLines(*body) || files.SyncFile(kCardSlot) != FileError::None) {
     files.CloseFile(kCardSlot);
     RestoreCopy();
     return false;
   }
-  body_ = *body;
-  // The copy goes only once the new card's name is on disk too; a copy that stays is taken
-  // care of at the next drill.
-  if (files.SyncFolder() == FileError::None && files.DeleteFile(CopyName()) == FileError::None)
-    files.SyncFolder();
+  body_ = std::move(*body);
+  // One folder sync makes both the rename and the new card's name durable; only then may the
+  // copy go. Its removal need not be synced: a copy that comes back after a power cut holds
+  // nothing the card lacks, and the next drill replaces it.
+  if (files.SyncFolder() == FileError::None) files.DeleteFile(CopyName());
   return true;
 }
 
@@ -193,8 +190,7 @@ bool PupilCard::ReplaceCard(const std::vector<std::string>& lines, bool keepOpen
   const std::string beside = BesideName();
   bool ok = files.OpenForWriting(beside, kCardSlot) == FileError::None;
   if (ok) {
-    ok = WriteLines(lines) && files.SyncFile(kCardSlot) == FileError::None &&
-         HoldsExactly(beside, lines);
+    ok = WriteLines(lines) && files.SyncFile(kCardSlot) == FileError::None;
     if ((!ok || !keepOpen) && files.CloseFile(kCardSlot) != FileError::None) ok = false;
     ok = ok && files.RenameFile(beside, CardName()) == FileError::None;
   }
@@ -219,7 +215,7 @@ bool PupilCard::CompleteCard(const std::vector<std::string>& tail) {
   whole.insert(whole.end(), tail.begin(), tail.end());
   bool ok = WriteLines(tail) && files.SyncFile(kCardSlot) == FileError::None;
   if (files.CloseFile(kCardSlot) != FileError::None) ok = false;
-  if (ok && HoldsExactly(CardName(), whole)) return true;
+  if (ok) return true;
   // The open card could not be completed: the whole card is written anew beside it.
   return ReplaceCard(whole, false);
 }

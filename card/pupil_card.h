@@ -40,8 +40,6 @@ class PupilCard final : public CardOperations {
   // The lines of the file `name`, or when `toResultsEnd` those before the first "</table>" (all
   // lines when there is none); no value when the file cannot be read.
   std::optional<std::vector<std::string>> ReadLines(const std::string& name, bool toResultsEnd);
-  // Whether the file `name` now holds exactly `lines`.
-  bool HoldsExactly(const std::string& name, const std::vector<std::string>& lines);
   bool WriteLines(const std::vector<std::string>& lines);  // to slot 1, every write checked
 
   // Rebuilds the card without its closing lines and leaves it open in slot 1; false when the
@@ -51,8 +49,8 @@ class PupilCard final : public CardOperations {
   bool RebuildFromCopy();
   // Puts the copy back under the card's name after a failed rebuild.
   void RestoreCopy();
-  // Writes `lines` under the beside name, checks and syncs them and renames the file onto the
-  // card; keeps it open in slot 1 when `keepOpen`. False when any step fails.
+  // Writes `lines` under the beside name, every write checked, syncs them and renames the file
+  // onto the card; keeps it open in slot 1 when `keepOpen`. False when any step fails.
   bool ReplaceCard(const std::vector<std::string>& lines, bool keepOpen);
   // Appends `tail` to the open card and closes it, or, when that fails, writes the whole card
   // anew beside it. False when the card could not be completed either way.

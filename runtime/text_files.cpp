@@ -1,9 +1,24 @@
 #include "runtime/text_files.h"
 
+#include <cstring>
+
 namespace tq {
 namespace {
 constexpr size_t kChunk = 64 * 1024;
+
+// The first CR or LF at or after `from`: two memchr scans, much faster than a search for
+// either character byte by byte, which long cards feel.
+size_t FindLineEnd(const std::string& buffer, size_t from) {
+  if (from >= buffer.size()) return std::string::npos;
+  const char* begin = buffer.data() + from;
+  const size_t length = buffer.size() - from;
+  const void* lf = std::memchr(begin, '\n', length);
+  const size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : length;
+  const void* cr = std::memchr(begin, '\r', limit);
+  const char* end = cr ? static_cast<const char*>(cr) : static_cast<const char*>(lf);
+  return end ? static_cast<size_t>(end - buffer.data()) : std::string::npos;
 }
+}  // namespace
 
 TextFiles::TextFiles(FileSystem& fs) : fs_(fs) {}
 
@@ -79,7 +94,7 @@ std::optional<std::string> TextFiles::ReadLine(int slot) {
   if (!s || s->mode != Mode::Reading) return std::nullopt;
   size_t scan = s->position;
   for (;;) {
-    size_t end = s->buffer.find_first_of("\r\n", scan);
+    size_t end = FindLineEnd(s->buffer, scan);
     if (end != std::string::npos) {
       // A CR at the end of the buffer may be the first half of CR LF: read on to know.
       if (s->buffer[end] == '\r' && end + 1 == s->buffer.size()) {
