@@ -4,7 +4,10 @@
 
 namespace tq {
 namespace {
-constexpr size_t kChunk = 64 * 1024;
+// Bytes asked of each read, and pending output that is written out at once: a long card then
+// takes few calls, a settings file no more memory than it needs.
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kWriteChunk = 1024 * 1024;
 
 // The first CR or LF at or after `from`: two memchr scans, much faster than a search for
 // either character byte by byte, which long cards feel.
@@ -75,8 +78,8 @@ bool TextFiles::Fill(Slot& s) {
     s.position = 0;
   }
   const size_t old = s.buffer.size();
-  s.buffer.resize(old + kChunk);
-  const auto got = fs_.Read(s.handle, s.buffer.data() + old, kChunk);
+  s.buffer.resize(old + kReadChunk);
+  const auto got = fs_.Read(s.handle, s.buffer.data() + old, kReadChunk);
   s.buffer.resize(old + (got.error == FileError::None ? got.bytes : 0));
   if (got.error != FileError::None) {
     s.error = got.error;
@@ -152,7 +155,7 @@ FileError TextFiles::WriteLine(int slot, std::string_view text) {
   if (s->error != FileError::None) return s->error;
   s->buffer.append(text);
   s->buffer.append("\r\n");
-  if (s->buffer.size() >= kChunk) return Flush(*s);
+  if (s->buffer.size() >= kWriteChunk) return Flush(*s);
   return FileError::None;
 }
 
