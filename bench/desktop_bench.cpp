@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
   // firstPainted arrives queued after the paint pass, as the reference's own exit does.
   if (options.exitAfterFirstPaint)
     QObject::connect(&host.widget(), &tq::desktop::MainWidget::firstPainted, [] { _exit(0); });
-  if (options.exitAtTick >= 0) tq::bench::ExitAtTick(host.timer(), options.exitAtTick);
+  if (options.exitAtTick >= 0) {
+    // The tick's own cost: Timer1 keeps ticking at rest, as the reference's empty timer does.
+    host.SetTicking(tq::desktop::DesktopHost::Ticking::Always);
+    tq::bench::ExitAtTick(host.timer(), options.exitAtTick);
+  }
   host.Show();
   return app.exec();
 }

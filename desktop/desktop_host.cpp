@@ -1,5 +1,7 @@
 #include "desktop/desktop_host.h"
 
+#include "window/keeper.h"
+
 #include <QScreen>
 
 namespace tq::desktop {
@@ -14,10 +16,22 @@ DesktopHost::DesktopHost()
   QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] {
     widget_->ReportFrameSize();
     window_.Tick();
+    if (ticking_ == Ticking::RestWhenInPlace && WindowInPlace(window_.form())) timer_.stop();
+  });
+  QObject::connect(widget_.get(), &MainWidget::placeReported, widget_.get(), [this] {
+    if (ticking_ != Ticking::ByHand && !timer_.isActive()) timer_.start();
   });
 }
 
 DesktopHost::~DesktopHost() { timer_.stop(); }
+
+void DesktopHost::SetTicking(Ticking ticking) {
+  ticking_ = ticking;
+  if (ticking_ == Ticking::ByHand)
+    timer_.stop();
+  else if (!timer_.isActive() && widget_->isVisible())
+    timer_.start();
+}
 
 void DesktopHost::Show() {
   widget_->ReportPlace();  // the screen's size, before the load handler may look

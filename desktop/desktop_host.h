@@ -30,6 +30,14 @@ class DesktopHost {
   Window& window() { return window_; }
   QTimer& timer() { return timer_; }
 
+  // How Timer1 runs. By default it rests while the window is in place, where a tick would only
+  // enable what is enabled already, and starts again at once when the window moves or the
+  // screen changes: the keeper behaves as if it ticked every 10 ms, and the program does not
+  // wake a hundred times a second for nothing. A benchmark of the tick itself keeps it ticking;
+  // a test may tick by hand.
+  enum class Ticking { RestWhenInPlace, Always, ByHand };
+  void SetTicking(Ticking ticking);
+
  private:
   SystemClock clock_;
   StandardRandom random_;
@@ -39,6 +47,7 @@ class DesktopHost {
   Window window_;
   std::unique_ptr<MainWidget> widget_;
   QTimer timer_;
+  Ticking ticking_ = Ticking::RestWhenInPlace;
 };
 
 }  // namespace tq::desktop

@@ -277,6 +277,7 @@ void MainWidget::ReportPlace() {
   form.HostSized(static_cast<float>(frame.width() * t), static_cast<float>(frame.height() * t));
   form.HostScreen(static_cast<float>(screenSize.width() * t),
                   static_cast<float>(screenSize.height() * t));
+  emit placeReported();
 }
 
 void MainWidget::ReportFrameSize() {

@@ -38,6 +38,9 @@ class MainWidget final : public QWidget, public FormObserver {
  signals:
   // After the first paint of the window.
   void firstPainted();
+  // The window's place, its frame or the screen may have changed (a move, a resize, another
+  // screen or its new size).
+  void placeReported();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,9 +4,28 @@
 
 namespace tq {
 namespace {
+
 constexpr ControlId kGuarded[] = {ControlId::Command1, ControlId::Command2, ControlId::Label3,
                                   ControlId::Label4};
+
+struct Limits {
+  float right;   // the greatest Left in place
+  float bottom;  // the greatest Top in place
+};
+
+// Each limit is worked out in double and rounded once to single precision.
+Limits LimitsOf(const Form& form) {
+  return {RoundToFloat(static_cast<double>(form.ScreenWidth()) - static_cast<double>(form.Width())),
+          RoundToFloat(static_cast<double>(form.ScreenHeight()) -
+                       static_cast<double>(form.Height()) -
+                       static_cast<double>(kKeeperBottomMargin))};
 }
+
+bool InPlace(const Form& form, const Limits& limits) {
+  return !(form.Top() > limits.bottom || form.Left() > limits.right);
+}
+
+}  // namespace
 
 float KeeperStep(float position, float limit) {
   const float d = position - limit;
@@ -15,23 +34,18 @@ float KeeperStep(float position, float limit) {
   return t - kKeeperExtraStep;
 }
 
+bool WindowInPlace(const Form& form) { return InPlace(form, LimitsOf(form)); }
+
 void Timer1_Timer(Context& context) {
   Form& form = context.form;
-  // Each limit is worked out in double and rounded once to single precision.
-  const float rightLimit =
-      RoundToFloat(static_cast<double>(form.ScreenWidth()) - static_cast<double>(form.Width()));
-  const float bottomLimit =
-      RoundToFloat(static_cast<double>(form.ScreenHeight()) - static_cast<double>(form.Height()) -
-                   static_cast<double>(kKeeperBottomMargin));
-
-  const bool outOfPlace = form.Top() > bottomLimit || form.Left() > rightLimit;
-  if (!outOfPlace) {
+  const Limits limits = LimitsOf(form);
+  if (InPlace(form, limits)) {
     for (ControlId id : kGuarded) form.SetEnabled(id, true);
     return;
   }
   for (ControlId id : kGuarded) form.SetEnabled(id, false);
-  if (form.Left() > rightLimit) form.SetLeft(KeeperStep(form.Left(), rightLimit));
-  if (form.Top() > bottomLimit) form.SetTop(KeeperStep(form.Top(), bottomLimit));
+  if (form.Left() > limits.right) form.SetLeft(KeeperStep(form.Left(), limits.right));
+  if (form.Top() > limits.bottom) form.SetTop(KeeperStep(form.Top(), limits.bottom));
 }
 
 }  // namespace tq

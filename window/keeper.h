@@ -14,6 +14,11 @@ inline constexpr float kKeeperExtraStep = 1;
 
 void Timer1_Timer(Context& context);
 
+// Whether the window is in place: Left not past the right limit and Top not past the bottom
+// limit, both worked out afresh from the sizes of the moment. A tick then only enables the four
+// guarded controls, so a host may let the timer rest until the window or the screen changes.
+bool WindowInPlace(const Form& form);
+
 // One move of a position toward its limit, each step a single-precision operation.
 float KeeperStep(float position, float limit);
 

@@ -28,7 +28,7 @@ class KeeperTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    host_->timer().stop();  // the test ticks by hand
+    host_->SetTicking(DesktopHost::Ticking::ByHand);
   }
   // Drags the window's outer frame to x, y pixels from the screen's top-left corner.
   void Drag(int x, int y) {
@@ -116,12 +116,16 @@ TEST_F(KeeperTest, TheFocusLeavesTheButtonsTheKeeperDisables) {
   EXPECT_EQ(QtFocus(), C::Text1);
 }
 
-TEST_F(KeeperTest, TheTimerBringsTheWindowBackOnItsOwn) {
+TEST_F(KeeperTest, TheTimerRestsInPlaceAndADragWakesItToBringTheWindowBack) {
   EXPECT_EQ(host_->timer().interval(), 10);
+  host_->SetTicking(DesktopHost::Ticking::RestWhenInPlace);
+  QTRY_VERIFY_WITH_TIMEOUT(!host_->timer().isActive(), 2000);  // in place: nothing to tick for
   const int rightLimit = widget().screen()->geometry().width() - widget().frameGeometry().width();
   Drag(rightLimit + 50, 0);
-  host_->timer().start();
+  EXPECT_TRUE(host_->timer().isActive()) << "the move itself starts the ticking again";
   QTRY_VERIFY_WITH_TIMEOUT(At().x() <= rightLimit && AllGuarded(true), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!host_->timer().isActive(), 2000);
+  EXPECT_TRUE(AllGuarded(true));
 }
 
 TEST_F(KeeperTest, ReEnablingWhatIsEnabledRepaintsNothing) {

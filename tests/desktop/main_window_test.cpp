@@ -235,7 +235,7 @@ TEST_F(DesktopTest, AClickOnAGreyedCaptionDoesNothing) {
 }
 
 TEST_F(DesktopTest, SignInLabelsRunTheirHandlerOnlyWhileEnabled) {
-  host_->timer().stop();  // the keeper would enable them again
+  host_->SetTicking(DesktopHost::Ticking::ByHand);  // the keeper would enable them again
   form().SetEnabled(C::Label4, false);
   EXPECT_FALSE(control(C::Label4)->isEnabled());
   QTest::mouseClick(control(C::Label4), Qt::LeftButton);
