@@ -243,12 +243,15 @@ class Bench:
                     [p[0] / r[0] for p, r in zip(prog, ref)], 1.15)
         self.report("PSS at rest", mb([r[1] for r in prog]), mb([r[1] for r in ref]),
                     [p[1] / r[1] for p, r in zip(prog, ref)], 1.15)
+        # Timer1 rests while the window is in place, so at rest the program should wake no
+        # more than the bare window (which wakes for its blinking cursor); the 10 % allows for
+        # the noise of counting a few wake-ups a second.
         self.report("wake-ups per second at rest",
                     f"{statistics.median([r[2] for r in prog]):.1f}/s",
-                    f"{statistics.median([r[2] for r in tim]):.1f}/s (10 ms timer)",
-                    [p[2] / r[2] for p, r in zip(prog, tim)], None)
-        self.notes.append("the bare reference without a timer wakes "
-                          f"{fmt_range([r[2] for r in ref], 1)} times a second at rest")
+                    f"{statistics.median([r[2] for r in ref]):.1f}/s (bare window)",
+                    [p[2] / r[2] for p, r in zip(prog, ref)], 1.10)
+        self.notes.append("the reference with an empty 10 ms timer wakes "
+                          f"{fmt_range([r[2] for r in tim], 1)} times a second at rest")
 
     def ticks(self, program, reference, env):
         runs = 1 if self.quick else 3
