@@ -16,8 +16,7 @@ step() {
   if "$@"; then steps_passed=$((steps_passed + 1)); else steps_failed=$((steps_failed + 1)); echo "== FAILED: $*"; fi
 }
 step ./scripts/build.sh build-asan -DTALLYQUIN_SANITIZE=ON
-step env LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+step ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 step ./scripts/fuzz.sh --seconds 20
 echo "test.sh: $steps_passed passed, $steps_failed failed"
 [ "$steps_failed" -eq 0 ]
