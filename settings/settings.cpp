@@ -10,20 +10,22 @@
 namespace tq {
 namespace {
 
-// The six settings in the order the file stores them, with the caption the pupil sees.
+// The six settings in the order the file stores them, with the control whose caption the
+// pupil sees beside each (a box is captioned by its own text).
 struct SettingControl {
   ControlId id;
-  std::string_view caption;  // UTF-8
+  ControlId captionedBy;
+  std::string_view caption() const { return LayoutOf(captionedBy).text; }  // UTF-8
 };
 constexpr std::array<SettingControl, 4> kFields = {{
-    {ControlId::Text5, "Кол-во знаков"},
-    {ControlId::Text6, "Кол-во пар"},
-    {ControlId::Text7, "Кол-во примеров"},
-    {ControlId::Text1, "Точность (0-4)"},
+    {ControlId::Text5, ControlId::Text2},
+    {ControlId::Text6, ControlId::Text3},
+    {ControlId::Text7, ControlId::Text4},
+    {ControlId::Text1, ControlId::Label1},
 }};
 constexpr std::array<SettingControl, 2> kBoxes = {{
-    {ControlId::Check2, "-"},
-    {ControlId::Check3, "/"},
+    {ControlId::Check2, ControlId::Check2},
+    {ControlId::Check3, ControlId::Check3},
 }};
 static_assert(kFields.size() + kBoxes.size() == kSettingsCount);
 
@@ -120,12 +122,12 @@ void Command1_Click(Context& context) {
   std::string line1;
   for (const auto& field : kFields) {
     const auto byte = FieldByte(ParseNumber(form.Text(field.id)));
-    if (!byte) return TellUnfitField(context, field.caption);
+    if (!byte) return TellUnfitField(context, field.caption());
     line1.push_back(static_cast<char>(*byte));
   }
   for (const auto& box : kBoxes) {
     const auto byte = BoxByte(form.Value(box.id));
-    if (!byte) return TellUnfitBox(context, box.caption);
+    if (!byte) return TellUnfitBox(context, box.caption());
     line1.push_back(static_cast<char>(*byte));
   }
   const std::string line2 = form.SignedIn != 0 ? form.PupilName : std::string(kNobodyName);
