@@ -306,20 +306,10 @@ void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
 bool MainWidget::focusNextPrevChild(bool next) {
   // Qt moving the focus off a control the core is disabling: let it, the core follows.
   if (mirroring_) return QWidget::focusNextPrevChild(next);
-  if (next) {
+  if (next)
     window_.Tab();
-    return true;
-  }
-  // Shift+Tab: the control before the focused one in the tab order.
-  const Form& form = window_.form();
-  const int from = LayoutOf(form.Focus()).tabIndex;
-  std::optional<ControlId> before, last;
-  for (const ControlLayout& c : kLayout) {
-    if (c.id == form.Focus() || !form.CanTakeFocus(c.id)) continue;
-    if (c.tabIndex < from && (!before || c.tabIndex > LayoutOf(*before).tabIndex)) before = c.id;
-    if (!last || c.tabIndex > LayoutOf(*last).tabIndex) last = c.id;
-  }
-  if (before || last) window_.FocusTo(before ? *before : *last);
+  else
+    window_.BackTab();
   return true;
 }
 

@@ -37,18 +37,15 @@ void Form::SetEnabled(ControlId id, bool enabled) {
 
 bool Form::CanTakeFocus(ControlId id) const { return IsFocusable(id) && Enabled(id); }
 
-ControlId Form::NextInTabOrder(ControlId from) const {
-  const int start = LayoutOf(from).tabIndex;
-  int best = -1, lowest = -1;
-  for (const auto& c : kLayout) {
-    if (c.id == from || !CanTakeFocus(c.id)) continue;
-    if (c.tabIndex > start && (best < 0 || c.tabIndex < kLayout[static_cast<size_t>(best)].tabIndex))
-      best = static_cast<int>(Index(c.id));
-    if (lowest < 0 || c.tabIndex < kLayout[static_cast<size_t>(lowest)].tabIndex)
-      lowest = static_cast<int>(Index(c.id));
+ControlId Form::StepInTabOrder(ControlId from, int step) const {
+  // The layout's rows stand in tab order, so the order is the rows', round and round.
+  const int count = static_cast<int>(kLayout.size());
+  int row = static_cast<int>(Index(from));
+  for (int i = 1; i < count; ++i) {
+    row = (row + step + count) % count;
+    const ControlId id = kLayout[static_cast<size_t>(row)].id;
+    if (CanTakeFocus(id)) return id;
   }
-  if (best >= 0) return kLayout[static_cast<size_t>(best)].id;
-  if (lowest >= 0) return kLayout[static_cast<size_t>(lowest)].id;
   return from;
 }
 

@@ -64,9 +64,10 @@ class Form {
   // Whether the control can take the focus now (focusable by kind, enabled, visible).
   bool CanTakeFocus(ControlId id) const;
   ControlId Focus() const { return focus_; }
-  // The next control after `from` in the tab order that can take the focus (`from` itself
-  // when no other can).
-  ControlId NextInTabOrder(ControlId from) const;
+  // The next (or previous) control after `from` in the tab order that can take the focus,
+  // round the order; `from` itself when no other can.
+  ControlId NextInTabOrder(ControlId from) const { return StepInTabOrder(from, 1); }
+  ControlId PreviousInTabOrder(ControlId from) const { return StepInTabOrder(from, -1); }
 
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag);
@@ -103,6 +104,7 @@ class Form {
     bool enabled = true;
   };
   static size_t Index(ControlId id) { return static_cast<size_t>(id); }
+  ControlId StepInTabOrder(ControlId from, int step) const;
 
   std::array<ControlState, kControlCount> controls_;
   ControlId focus_ = ControlId::Text5;

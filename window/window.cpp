@@ -62,6 +62,7 @@ void Window::Click(ControlId id) {
 }
 
 void Window::Tab() { FocusTo(form_.NextInTabOrder(form_.Focus())); }
+void Window::BackTab() { FocusTo(form_.PreviousInTabOrder(form_.Focus())); }
 
 void Window::PressEnter() {
   if (form_.Focus() == ControlId::Text8)

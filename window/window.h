@@ -47,8 +47,10 @@ class Window {
   // The focus moves to `id`, as a click into it does; false when it cannot take the focus.
   // The focus-lost handler of the control that loses it runs after the move.
   bool FocusTo(ControlId id);
-  // Tab moves the focus to the next control of the tab order that can take it.
+  // Tab moves the focus to the next control of the tab order that can take it, Shift+Tab to
+  // the one before.
   void Tab();
+  void BackTab();
   // Enter in the problem display adds a line break; elsewhere Enter and Escape do nothing.
   void PressEnter();
   void PressEscape() {}

@@ -16,6 +16,13 @@ TEST(Layout, TableRowsFollowTheControlOrder) {
     EXPECT_EQ(ControlByName(kLayout[i].name), kLayout[i].id);
   }
   EXPECT_FALSE(ControlByName("Text9"));
+  // The rows stand in tab order; the line and the timer, which have none, come last.
+  for (size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].tabIndex >= 0)
+      EXPECT_EQ(kLayout[i].tabIndex, static_cast<int>(i)) << kLayout[i].name;
+    else
+      EXPECT_GE(i, kLayout.size() - 2) << kLayout[i].name;
+  }
 }
 
 TEST(Layout, StartValues) {
@@ -58,6 +65,17 @@ TEST_F(WindowTest, TabCyclesThroughTheFocusableControls) {
                                 ControlId::Check2,   ControlId::Check3, ControlId::Text5};
   for (ControlId id : expected) {
     window.Tab();
+    EXPECT_EQ(window.form().Focus(), id) << LayoutOf(id).name;
+  }
+}
+
+TEST_F(WindowTest, BackTabGoesRoundTheOrderTheOtherWay) {
+  window.Start();
+  const ControlId expected[] = {ControlId::Check3, ControlId::Check2,   ControlId::Text8,
+                                ControlId::Text1,  ControlId::Command2, ControlId::Command1,
+                                ControlId::Text7,  ControlId::Text6,    ControlId::Text5};
+  for (ControlId id : expected) {
+    window.BackTab();
     EXPECT_EQ(window.form().Focus(), id) << LayoutOf(id).name;
   }
 }
