@@ -16,7 +16,7 @@ DesktopHost::DesktopHost()
   QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] {
     widget_->ReportFrameSize();
     window_.Tick();
-    if (ticking_ == Ticking::RestWhenInPlace && WindowInPlace(window_.form())) timer_.stop();
+    if (ticking_ == Ticking::RestWhenInPlace && KeeperAtRest(window_.form())) timer_.stop();
   });
   QObject::connect(widget_.get(), &MainWidget::placeReported, widget_.get(), [this] {
     if (ticking_ != Ticking::ByHand && !timer_.isActive()) timer_.start();

@@ -34,7 +34,12 @@ float KeeperStep(float position, float limit) {
   return t - kKeeperExtraStep;
 }
 
-bool WindowInPlace(const Form& form) { return InPlace(form, LimitsOf(form)); }
+bool KeeperAtRest(const Form& form) {
+  if (!InPlace(form, LimitsOf(form))) return false;
+  for (ControlId id : kGuarded)
+    if (!form.Enabled(id)) return false;
+  return true;
+}
 
 void Timer1_Timer(Context& context) {
   Form& form = context.form;

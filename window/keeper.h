@@ -14,10 +14,12 @@ inline constexpr float kKeeperExtraStep = 1;
 
 void Timer1_Timer(Context& context);
 
-// Whether the window is in place: Left not past the right limit and Top not past the bottom
-// limit, both worked out afresh from the sizes of the moment. A tick then only enables the four
-// guarded controls, so a host may let the timer rest until the window or the screen changes.
-bool WindowInPlace(const Form& form);
+// Whether a tick now would change nothing: the window is in place (Left not past the right
+// limit, Top not past the bottom limit, both worked out from the sizes of the moment) and the
+// four guarded controls are enabled already. Only then may a host let the timer rest until the
+// window or the screen changes; a window that has just been moved into place still needs the
+// tick that gives the controls back.
+bool KeeperAtRest(const Form& form);
 
 // One move of a position toward its limit, each step a single-precision operation.
 float KeeperStep(float position, float limit);

@@ -106,6 +106,53 @@ TEST(Keeper, PastBothLimitsMovesLeftFirstInTheSameTick) {
   EXPECT_TRUE(recorder.enabled.empty());
 }
 
+// A host lets the timer rest exactly when a tick would change nothing: no move, no enabled flag.
+// The tick that brings the window into place leaves the controls disabled, so that one is not
+// yet rest; nor is a window in place with any guarded control still disabled.
+TEST(Keeper, AtRestExactlyWhenATickWouldChangeNothing) {
+  struct Recorder : FormObserver {
+    int changes = 0;
+    void Moved(float, float) override { ++changes; }
+    void EnabledChanged(ControlId, bool) override { ++changes; }
+  };
+  // Limits 7800 and 5755 on the driver's screen; positions around them on both axes.
+  const float lefts[] = {-3000, 0, 7799, 7800, 7800.5f, 7801, 8800};
+  const float tops[] = {-500, 0, 5755, 5756, 7755};
+  int restsSeen = 0, movesIntoPlace = 0;
+  for (float left : lefts) {
+    for (float top : tops) {
+      for (int disabled = 0; disabled <= 4; ++disabled) {  // the first `disabled` guarded
+        test::Harness h;
+        h.form.HostMoved(left, top);
+        for (int i = 0; i < disabled; ++i) h.form.SetEnabled(kGuarded[i], false);
+        Recorder recorder;
+        h.form.SetObserver(&recorder);
+        // Tick until rest, checking the rule at every step.
+        for (int tick = 0; tick < 200; ++tick) {
+          const bool atRest = KeeperAtRest(h.form);
+          const bool wasInPlace = h.form.Left() <= 7800 && h.form.Top() <= 5755;
+          recorder.changes = 0;
+          Timer1_Timer(h.context);
+          ASSERT_EQ(atRest, recorder.changes == 0)
+              << "left " << left << " top " << top << " disabled " << disabled << " tick " << tick;
+          if (!wasInPlace && h.form.Left() <= 7800 && h.form.Top() <= 5755) {
+            ++movesIntoPlace;
+            EXPECT_FALSE(KeeperAtRest(h.form)) << "the controls are still disabled";
+          }
+          if (atRest) {
+            ++restsSeen;
+            break;
+          }
+        }
+        EXPECT_TRUE(KeeperAtRest(h.form));
+        EXPECT_TRUE(AllGuarded(h.form, true));
+      }
+    }
+  }
+  EXPECT_EQ(restsSeen, 7 * 5 * 5);
+  EXPECT_GT(movesIntoPlace, 0);
+}
+
 TEST(Keeper, LimitsFollowTheScreenAtEveryTick) {
   test::Harness h;
   h.form.HostMoved(7000, 0);
