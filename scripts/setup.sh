@@ -19,6 +19,8 @@ test_packages=(
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb
+  # the real program on Xvfb, driven from outside: a window manager, input and screen changes
+  openbox xdotool x11-xserver-utils
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")

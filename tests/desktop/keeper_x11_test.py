@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""The window keeper of the real program on a real X server, driven from outside as a pupil or
+a window manager would: the window is moved past the screen's right limit, its bottom limit or
+both (far, or by a single pixel; by a request as a window manager makes one, by a drag of the
+title bar under a window manager, and while a drill's answer prompt is open), the screen
+shrinks under it, or the screen is too small for it to fit. It must come to rest in place, and
+then the start button must start a drill (its answer prompt opens) and the name label must open
+the sign-in prompt.
+
+Usage: keeper_x11_test.py [--wm openbox] TALLYQUIN CONTROL_PLACES
+CONTROL_PLACES is the tool that prints each control's place in the client area. Exit 0 when
+every case passes, 1 on a failure, 77 when Xvfb, xdotool, xrandr or the window manager is
+missing."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN_W, SCREEN_H = 1280, 1024
+TWIPS_PER_PIXEL = 15  # at 96 DPI
+BOTTOM_MARGIN_TWIPS = 2000
+PROMPT_OFFSET_PIXELS = 3450 // TWIPS_PER_PIXEL  # the answer prompt stands this far below the window
+SIGN_IN_PROMPT_AT = (0, 3600 // TWIPS_PER_PIXEL)  # the sign-in prompt's place on the screen
+TITLE = "Tallyquin"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=5.0, step=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(step)
+
+
+class Display:
+    """A fresh Xvfb, with a window manager when one is named."""
+
+    def __init__(self, wm):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+             "-dpi", "96", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb",
+                        LC_ALL="C.UTF-8")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.size = (SCREEN_W, SCREEN_H)
+        self.modes = {self.size}
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen([wm], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            # The manager owns the screen once it answers for the root window's check window.
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                     self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
+
+    def run(self, argv, check=True):
+        done = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=20)
+        if check and done.returncode != 0:
+            raise Failure(f"{' '.join(argv)}: {done.stderr.strip()}")
+        return done.stdout
+
+    def set_screen(self, width, height):
+        """Gives the screen another size, as a change of monitor or resolution does."""
+        name = f"{width}x{height}"
+        if (width, height) not in self.modes:
+            self.run(["xrandr", "--newmode", name, "10", str(width), str(width + 1),
+                      str(width + 2), str(width + 3), str(height), str(height + 1),
+                      str(height + 2), str(height + 3)])
+            self.run(["xrandr", "--addmode", "screen", name])
+            self.modes.add((width, height))
+        self.run(["xrandr", "--output", "screen", "--mode", name, "--fb", name])
+        self.size = (width, height)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            if p:
+                p.terminate()
+                p.wait(timeout=10)
+
+    # What the X server says of windows.
+
+    def visible(self):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"], check=False)
+        return [w for w in out.split()]
+
+    def client_rect(self, wid):
+        """The client area's absolute place and size: x, y, width, height."""
+        info = self.run(["xwininfo", "-id", wid])
+        fields = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def frame_extents(self, wid):
+        """left, right, top, bottom of the window manager's frame; zeros without one."""
+        out = self.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], check=False)
+        if "=" not in out:
+            return (0, 0, 0, 0)
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def frame_rect(self, wid):
+        x, y, w, h = self.client_rect(wid)
+        left, right, top, bottom = self.frame_extents(wid)
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+class Program:
+    """The real tallyquin in a folder of its own."""
+
+    def __init__(self, display, binary, places):
+        self.d = display
+        self.places = places
+        self.folder = tempfile.mkdtemp(prefix="tq-keeper-")
+        self.proc = subprocess.Popen([binary], cwd=self.folder, env=display.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.wid = wait_for("the main window", lambda: self.d.visible()[:1], timeout=10)[0]
+        # The place the frame takes for a move request of 0, 0 (a manager may shift it).
+        self.move_request(100, 100)
+        fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
+        self.shift = (fx - 100, fy - 100)
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait(timeout=10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.d.visible():  # nothing of this run may stay on the screen
+            wait_for("the windows to go", lambda: not self.d.visible())
+
+    def move_request(self, x, y):
+        self.d.run(["xdotool", "windowmove", self.wid, str(x), str(y)])
+
+    def move_frame_to(self, x, y):
+        """Asks for the frame's top-left corner to stand at x, y, as a window manager would."""
+        self.move_request(x - self.shift[0], y - self.shift[1])
+
+    def settled(self, quiet=0.4, timeout=15):
+        """The frame's rectangle once it has stood still for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < deadline:
+            now = self.d.frame_rect(self.wid)
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return now
+            time.sleep(0.02)
+        raise Failure(f"the window never came to rest (last at {last})")
+
+    def limits(self):
+        """The greatest frame left and top in place, in whole pixels."""
+        _, _, w, h = self.d.frame_rect(self.wid)
+        screen_w, screen_h = self.d.size
+        right = screen_w - w
+        bottom = (screen_h * TWIPS_PER_PIXEL - h * TWIPS_PER_PIXEL - BOTTOM_MARGIN_TWIPS) // TWIPS_PER_PIXEL
+        return right, bottom
+
+    def click(self, control):
+        cx, cy, cw, ch = self.places[control]
+        x, y, _, _ = self.d.client_rect(self.wid)
+        self.d.run(["xdotool", "mousemove", str(x + cx + cw // 2), str(y + cy + ch // 2),
+                    "click", "1"])
+
+    def dialog(self, timeout=3.0):
+        """The one dialog open over the window, waited for."""
+        found = wait_for("a dialog", lambda: [w for w in self.d.visible() if w != self.wid],
+                         timeout=timeout)
+        if len(found) != 1:
+            raise Failure(f"{len(found)} dialogs open")
+        return found[0]
+
+    def no_dialog(self):
+        wait_for("the dialogs to close", lambda: self.d.visible() == [self.wid])
+
+    def key(self, dialog, key):
+        self.d.run(["xdotool", "windowfocus", "--sync", dialog], check=False)
+        self.d.run(["xdotool", "key", "--clearmodifiers", key])
+
+    def abandon_drill(self, prompt):
+        """Cancel on the answer prompt, then Yes on the question whether to stop the drill."""
+        self.key(prompt, "Escape")
+        question = wait_for("the question", lambda: [w for w in self.d.visible()
+                                                    if w not in (self.wid, prompt)])[0]
+        self.key(question, "Return")
+        self.no_dialog()
+
+
+def check_in_place(program, moved_right, moved_down, label):
+    fx, fy, _, _ = program.settled()
+    right, bottom = program.limits()
+    if fx > right or fy > bottom:
+        raise Failure(f"{label}: at rest at {fx},{fy}, past the limits {right},{bottom}")
+    # Brought back to the limit it was past, not left elsewhere.
+    if moved_right and fx < right - 2:
+        raise Failure(f"{label}: left at {fx}, short of the right limit {right}")
+    if moved_down and fy < bottom - 2:
+        raise Failure(f"{label}: top at {fy}, short of the bottom limit {bottom}")
+
+
+def dialog_at(program, dialog, x, y):
+    """Whether the dialog's frame stands where the program asked for it; a window manager may
+    push a dialog that would stick out back onto the screen."""
+    px, py, w, h = program.d.frame_rect(dialog)
+    if program.d.wm:
+        screen_w, screen_h = program.d.size
+        x, y = max(0, min(x, screen_w - w)), max(0, min(y, screen_h - h))
+    return abs(px - x) <= 2 and abs(py - y) <= 2
+
+
+def check_controls_work(program, label):
+    """Command2 starts a drill (the answer prompt opens below the window) and Label4 opens the
+    sign-in prompt."""
+    fx, fy, _, _ = program.d.frame_rect(program.wid)
+    program.click("Command2")
+    try:
+        prompt = program.dialog()
+    except Failure:
+        raise Failure(f"{label}: a click on the start button opened no answer prompt")
+    if not dialog_at(program, prompt, fx, fy + PROMPT_OFFSET_PIXELS):
+        raise Failure(f"{label}: the dialog at {program.d.frame_rect(prompt)[:2]} is no answer "
+                      f"prompt of the window at {fx},{fy}")
+    program.abandon_drill(prompt)
+    program.click("Label4")
+    try:
+        sign_in = program.dialog()
+    except Failure:
+        raise Failure(f"{label}: a click on the name label opened no sign-in prompt")
+    if not dialog_at(program, sign_in, *SIGN_IN_PROMPT_AT):
+        raise Failure(f"{label}: the dialog at {program.d.frame_rect(sign_in)[:2]} is no sign-in "
+                      "prompt")
+
+
+def run_cases(display, binary, places, wm):
+    cases = [
+        # name, where the frame is asked to go (None: one pixel past that limit), axes past
+        ("past the right limit", (1000, 100), True, False),
+        ("past the bottom limit", (100, 950), False, True),
+        ("past both limits", (1000, 950), True, True),
+        ("one pixel past the right limit", ("right+1", 100), True, False),
+        ("one pixel past the bottom limit", (100, "bottom+1"), False, True),
+    ]
+    failures = []
+
+    def one(label, body):
+        program = Program(display, binary, places)
+        try:
+            body(program)
+            print(f"ok: {label}")
+        except Failure as e:
+            failures.append(str(e))
+            print(f"FAILED: {e}")
+        finally:
+            program.close()
+
+    for name, (x, y), right, down in cases:
+        def body(program, x=x, y=y, right=right, down=down, name=name):
+            limit_x, limit_y = program.limits()
+            x = limit_x + 1 if x == "right+1" else x
+            y = limit_y + 1 if y == "bottom+1" else y
+            program.move_frame_to(x, y)
+            check_in_place(program, right, down, name)
+            check_controls_work(program, name)
+        one(name, body)
+
+    def during_prompt(program):
+        label = "moved past both limits while the answer prompt is open"
+        program.click("Command2")
+        prompt = program.dialog()
+        program.move_frame_to(1100, 980)
+        check_in_place(program, True, True, label)
+        program.abandon_drill(prompt)
+        check_controls_work(program, label)
+    one("moved while the answer prompt is open", during_prompt)
+
+    def screen_shrinks(program):
+        label = "the screen shrinks under the window"
+        program.move_frame_to(700, 600)  # in place on the full screen
+        program.settled()
+        display.set_screen(1000, 700)
+        try:
+            check_in_place(program, True, True, label)
+            check_controls_work(program, label)
+        finally:
+            display.set_screen(SCREEN_W, SCREEN_H)
+    one("the screen shrinks under the window", screen_shrinks)
+
+    def screen_too_small(program):
+        # Both limits are negative: the window comes to rest partly off the screen, as far left
+        # and up as the limits say, and stays usable there.
+        label = "a screen too small for the window"
+        display.set_screen(400, 300)
+        try:
+            check_in_place(program, True, True, label)
+            fx, fy, _, _ = program.d.frame_rect(program.wid)
+            if fx >= 0 or fy >= 0:
+                raise Failure(f"{label}: at {fx},{fy}, not partly off the screen")
+            check_controls_work(program, label)
+        finally:
+            display.set_screen(SCREEN_W, SCREEN_H)
+    one("a screen too small for the window", screen_too_small)
+
+    if wm:
+        def drag(program):
+            label = "dragged by the title bar past both limits"
+            x, y, w, _ = display.client_rect(program.wid)
+            _, _, top, _ = display.frame_extents(program.wid)
+            grab = (x + w // 3, y - max(top // 2, 1))
+            display.run(["xdotool", "mousemove", *map(str, grab), "mousedown", "1"])
+            for i in range(1, 11):  # a drag is a run of motions, not one jump
+                display.run(["xdotool", "mousemove", str(grab[0] + 90 * i), str(grab[1] + 85 * i)])
+                time.sleep(0.03)
+            display.run(["xdotool", "mouseup", "1"])
+            check_in_place(program, True, True, label)
+            check_controls_work(program, label)
+        one("dragged past both limits", drag)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wm")
+    parser.add_argument("tallyquin")
+    parser.add_argument("control_places")
+    args = parser.parse_args()
+    for tool in ["Xvfb", "xdotool", "xwininfo", "xprop", "xrandr"] + ([args.wm] if args.wm else []):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed")
+            return 77
+    places = {}
+    for line in subprocess.run([args.control_places], capture_output=True, text=True,
+                               check=True).stdout.splitlines():
+        name, *rect = line.split()
+        places[name] = tuple(int(v) for v in rect)
+
+    display = Display(args.wm)
+    try:
+        failures = run_cases(display, os.path.realpath(args.tallyquin), places, args.wm)
+    except Failure as e:
+        failures = [str(e)]
+    finally:
+        display.close()
+    print(f"{len(failures)} failed" if failures else "all cases passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
