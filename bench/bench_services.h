@@ -4,8 +4,8 @@
 // sequence, and the disk in the current folder, where the benchmark runs.
 
 #include "runtime/services.h"
-#include "window/context.h"
-#include "window/form.h"
+#include "form/context.h"
+#include "form/form.h"
 
 namespace tq::bench {
 

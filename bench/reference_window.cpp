@@ -18,7 +18,7 @@
 #include <QWidget>
 
 #include "bench/probe.h"
-#include "window/layout.h"
+#include "form/layout.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "runtime/services.h"
-#include "window/card_hooks.h"
-#include "window/form.h"
+#include "form/card_hooks.h"
+#include "form/form.h"
 
 namespace tq {
 

@@ -2,7 +2,7 @@
 // Signing a pupil in by name from either name label, and making sure the pupil has a genuine
 // results card.
 
-#include "window/context.h"
+#include "form/context.h"
 
 namespace tq {
 

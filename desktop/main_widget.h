@@ -3,7 +3,7 @@
 // and coloured from it. It turns the pupil's Qt events into calls on the window core and mirrors
 // the Form's changes back into the widgets as the Form's observer; it holds no behaviour.
 
-#include "window/form.h"
+#include "form/form.h"
 #include "window/window.h"
 
 #include <QMetaObject>

@@ -2,7 +2,7 @@
 // Twips (1/1440 inch) against device-independent pixels: the screen's logical DPI sets the
 // scale (15 twips a pixel at 96 DPI). Pure arithmetic, so the rounding rules are tested alone.
 
-#include "window/layout.h"
+#include "form/layout.h"
 
 namespace tq::desktop {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "window/context.h"
+#include "form/context.h"
 
 namespace tq {
 

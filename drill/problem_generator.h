@@ -3,7 +3,7 @@
 // builds one problem at a time as its text and its 32-bit float value, from the settings in the
 // window and the one random sequence. Asking and judging are left to the drill run.
 
-#include "window/context.h"
+#include "form/context.h"
 
 namespace tq {
 

@@ -14,7 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "runtime/services.h"
 #include "tests/support/fakes.h"
-#include "window/form.h"
+#include "form/form.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "fuzz/fuzz_support.h"
 #include "runtime/services.h"
 #include "tests/support/fakes.h"
-#include "window/context.h"
-#include "window/form.h"
+#include "form/context.h"
+#include "form/form.h"
 
 namespace {
 

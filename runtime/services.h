@@ -100,8 +100,6 @@ class Services {
   // How many files of the working folder match `pattern`, counted afresh.
   int CountMatchingFiles(const std::string& pattern);
 
-  Dialogs& dialogs() { return dialogs_; }
-
  private:
   Dialogs& dialogs_;
   Clock& clock_;

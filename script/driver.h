@@ -12,7 +12,7 @@
 #include "runtime/file_system.h"
 #include "runtime/services.h"
 #include "script/script_line.h"
-#include "window/form.h"
+#include "form/form.h"
 #include "window/window.h"
 
 namespace tq::script {

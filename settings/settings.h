@@ -2,7 +2,7 @@
 // The practice settings: the upper limits of the three count fields, and the settings file
 // "zolv.cfg" read at load and written by the save button.
 
-#include "window/context.h"
+#include "form/context.h"
 
 namespace tq {
 

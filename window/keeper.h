@@ -4,7 +4,7 @@
 // the save and start buttons and both sign-in labels disabled until the window is in place.
 // It decides from the positions of the moment and keeps no state of its own.
 
-#include "window/context.h"
+#include "form/context.h"
 
 namespace tq {
 

@@ -8,15 +8,15 @@
 namespace tq {
 
 const std::array<EventBinding, 9> kEventTable = {{
-    {std::nullopt, EventKind::Load, "Form_Load", &Form_Load},
-    {ControlId::Command1, EventKind::Click, "Command1_Click", &Command1_Click},
-    {ControlId::Command2, EventKind::Click, "Command2_Click", &Command2_Click},
-    {ControlId::Label3, EventKind::Click, "Label3_Click", &Label3_Click},
-    {ControlId::Label4, EventKind::Click, "Label4_Click", &Label4_Click},
-    {ControlId::Text5, EventKind::LostFocus, "Text5_LostFocus", &Text5_LostFocus},
-    {ControlId::Text6, EventKind::LostFocus, "Text6_LostFocus", &Text6_LostFocus},
-    {ControlId::Text7, EventKind::LostFocus, "Text7_LostFocus", &Text7_LostFocus},
-    {ControlId::Timer1, EventKind::Tick, "Timer1_Timer", &Timer1_Timer},
+    {std::nullopt, EventKind::Load, &Form_Load},                // start-up: reads the settings
+    {ControlId::Command1, EventKind::Click, &Command1_Click},    // save button
+    {ControlId::Command2, EventKind::Click, &Command2_Click},    // start button: runs a drill
+    {ControlId::Label3, EventKind::Click, &Label3_Click},        // "Вы:" label: signs in
+    {ControlId::Label4, EventKind::Click, &Label4_Click},        // name label: signs in
+    {ControlId::Text5, EventKind::LostFocus, &Text5_LostFocus},  // digits field: its limit
+    {ControlId::Text6, EventKind::LostFocus, &Text6_LostFocus},  // pairs field: its limit
+    {ControlId::Text7, EventKind::LostFocus, &Text7_LostFocus},  // problems field: its limit
+    {ControlId::Timer1, EventKind::Tick, &Timer1_Timer},         // window keeper
 }};
 
 Window::Window(Services& services)

@@ -6,12 +6,11 @@
 
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "card/pupil_card.h"
 #include "runtime/services.h"
-#include "window/context.h"
-#include "window/form.h"
+#include "form/context.h"
+#include "form/form.h"
 
 namespace tq {
 
@@ -20,7 +19,6 @@ enum class EventKind { Load, Click, LostFocus, Tick };
 struct EventBinding {
   std::optional<ControlId> control;  // none: the window Form1 itself
   EventKind event;
-  std::string_view handlerName;
   void (*handler)(Context&);
 };
 
@@ -56,10 +54,10 @@ class Window {
   void PressEscape() {}
   void Tick();
 
+ private:
   // Runs the handler bound to the event, if any; true when one ran.
   bool Dispatch(std::optional<ControlId> control, EventKind event);
 
- private:
   Services& services_;
   Form form_;
   PupilCard card_;

@@ -3,7 +3,7 @@
 // widget places it. Tests that drive the real program from outside click at these places.
 
 #include "desktop/twips.h"
-#include "window/layout.h"
+#include "form/layout.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // them: the button faces, the orange display, the pink sign-in labels, the grey credit line
 // and the dark line between settings and display. Exit status 1 when one is missing.
 
-#include "window/layout.h"
+#include "form/layout.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -12,8 +12,8 @@
 #include "runtime/codes.h"
 #include "runtime/services.h"
 #include "tests/support/temp_folder.h"
-#include "window/context.h"
-#include "window/form.h"
+#include "form/context.h"
+#include "form/form.h"
 
 namespace tq::test {
 

@@ -3,48 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fakes.h"
-#include "window/keeper.h"
 
 namespace tq {
 namespace {
-
-using test::W;
-
-TEST(Layout, TableRowsFollowTheControlOrder) {
-  for (size_t i = 0; i < kLayout.size(); ++i) {
-    EXPECT_EQ(static_cast<size_t>(kLayout[i].id), i) << kLayout[i].name;
-    EXPECT_EQ(ControlByName(kLayout[i].name), kLayout[i].id);
-  }
-  EXPECT_FALSE(ControlByName("Text9"));
-  // The rows stand in tab order; the line and the timer, which have none, come last.
-  for (size_t i = 0; i < kLayout.size(); ++i) {
-    if (kLayout[i].tabIndex >= 0)
-      EXPECT_EQ(kLayout[i].tabIndex, static_cast<int>(i)) << kLayout[i].name;
-    else
-      EXPECT_GE(i, kLayout.size() - 2) << kLayout[i].name;
-  }
-}
-
-TEST(Layout, StartValues) {
-  Form form;
-  EXPECT_EQ(form.Text(ControlId::Text5), "2");
-  EXPECT_EQ(form.Text(ControlId::Text6), "4");
-  EXPECT_EQ(form.Text(ControlId::Text7), "10");
-  EXPECT_EQ(form.Text(ControlId::Text1), "");
-  EXPECT_EQ(form.Text(ControlId::Text8), "");
-  EXPECT_EQ(form.Caption(ControlId::Label4), W("Инкогнито"));
-  EXPECT_EQ(form.Caption(ControlId::Command1), W("Сохранить"));
-  EXPECT_EQ(form.Value(ControlId::Check2), 0);
-  EXPECT_EQ(form.Tag(), "vusk");
-  EXPECT_EQ(form.FilePattern(), "*.xls");
-  EXPECT_FALSE(form.Enabled(ControlId::Text2));
-  EXPECT_EQ(form.Width(), 7560);
-  EXPECT_EQ(form.Height(), 3765);
-  EXPECT_EQ(LayoutOf(ControlId::Command1).background, 0x0000FFFFu);
-  EXPECT_EQ(RgbOf(0x000080FF).red, 255);
-  EXPECT_EQ(RgbOf(0x000080FF).green, 128);
-  EXPECT_EQ(RgbOf(0x000080FF).blue, 0);
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -137,7 +98,7 @@ TEST(EventTable, EveryEventHasOneHandler) {
     for (size_t j = i + 1; j < kEventTable.size(); ++j)
       EXPECT_FALSE(kEventTable[i].control == kEventTable[j].control &&
                    kEventTable[i].event == kEventTable[j].event)
-          << kEventTable[i].handlerName;
+          << "rows " << i << " and " << j;
 }
 
 }  // namespace

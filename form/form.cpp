@@ -1,4 +1,4 @@
-#include "window/form.h"
+#include "form/form.h"
 
 #include "runtime/codes.h"
 

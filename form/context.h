@@ -3,8 +3,8 @@
 // Handlers are free functions `void Name(Context&)`, named after the control and the event.
 
 #include "runtime/services.h"
-#include "window/card_hooks.h"
-#include "window/form.h"
+#include "form/card_hooks.h"
+#include "form/form.h"
 
 namespace tq {
 

@@ -1,4 +1,4 @@
-#include "window/layout.h"
+#include "form/layout.h"
 
 namespace tq {
 

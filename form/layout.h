@@ -37,9 +37,8 @@ struct FontSpec {
   int weight;
   bool italic;
   bool underline;
-  int charset;
 };
-inline constexpr FontSpec kLargeBoldFont{"MS Sans Serif", 12, 700, false, false, 204};
+inline constexpr FontSpec kLargeBoldFont{"MS Sans Serif", 12, 700, false, false};
 
 struct ControlLayout {
   ControlId id;
@@ -70,9 +69,7 @@ inline constexpr float kClientHeight = 3285;
 inline constexpr std::string_view kInitialTag = "vusk";
 inline constexpr std::string_view kInitialFilePattern = "*.xls";
 inline constexpr int kTimerIntervalMs = 10;
-// The line Line1 runs from (120, 1680) to (7320, 1680), 5 pixels thick.
-inline constexpr float kLineX2 = 7320;
-inline constexpr float kLineY2 = 1680;
+// The line Line1 (its row gives where it starts and how long it is) is 5 pixels thick.
 inline constexpr int kLineThicknessPixels = 5;
 
 // Whether the control ever takes the keyboard focus (before its enabled flag is asked).

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/layout.h"
+#include "form/layout.h"
 
 namespace tq {
 
