@@ -53,9 +53,9 @@ BENCHMARK(BM_ReadSettings)->Unit(benchmark::kMicrosecond);
 void BM_BuildProblem(benchmark::State& state) {
   Rig rig;
   SetLongProblem(rig.form);
-  tq::SetUpDrill(rig.context);
+  const tq::DrillSetUp drill = tq::SetUpDrill(rig.context);
   for (auto _ : state) {
-    tq::BuildProblem(rig.context);
+    tq::BuildProblem(rig.context, drill);
     benchmark::DoNotOptimize(rig.form.CorrectAnswer);
   }
   if (rig.form.ExpressionText.empty()) state.SkipWithError("no problem was built");

@@ -36,7 +36,8 @@ void Command2_Click(Context& context) {
   Form& form = context.form;
   Services& services = context.services;
 
-  const double d = SetUpDrill(context);
+  const DrillSetUp drill = SetUpDrill(context);
+  const double d = drill.digits;
   const double pairs = ParseNumber(form.Text(ControlId::Text6));
   if ((d * 2 + 3) * pairs > kMaxProblemSize) {
     services.ShowMessage(Cp1251("Слишком много всего..."), kStyleCritical,
@@ -52,7 +53,7 @@ void Command2_Click(Context& context) {
   form.CorrectCount = 0;
   const double problems = ParseNumber(form.Text(ControlId::Text7));
   for (double i = 1; i <= problems; ++i) {
-    BuildProblem(context);
+    BuildProblem(context, drill);
     form.SetText(ControlId::Text8, form.ExpressionText);
     std::string answer;
     for (;;) {

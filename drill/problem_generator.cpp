@@ -20,16 +20,16 @@ std::string OperandText(double value) { return SignedNumberText(value).substr(1)
 
 }  // namespace
 
-double SetUpDrill(Context& context) {
-  Form& form = context.form;
-  const double d = ParseNumber(form.Text(ControlId::Text5));
+DrillSetUp SetUpDrill(Context& context) {
+  DrillSetUp drill;
+  drill.digits = ParseNumber(context.form.Text(ControlId::Text5));
   // The seconds of the clock, "00" to "59", make every drill start at another place of the
   // random sequence.
-  form.SpinCount = ParseNumber(context.services.TimeText().substr(6, 2)) + 23;
+  drill.spinCount = ParseNumber(context.services.TimeText().substr(6, 2)) + 23;
   // std::pow keeps extreme digit counts defined: infinity above the double range, 0 below it.
-  form.UpperBound = std::pow(10.0, d);
-  form.LowerBound = std::pow(10.0, d - 1);
-  return d;
+  drill.upperBound = std::pow(10.0, drill.digits);
+  drill.lowerBound = std::pow(10.0, drill.digits - 1);
+  return drill;
 }
 
 double CutQuotient(double a, double b, double places) {
@@ -45,7 +45,7 @@ double CutQuotient(double a, double b, double places) {
   return FloorOf(scaled) / scale;
 }
 
-void BuildProblem(Context& context) {
+void BuildProblem(Context& context, const DrillSetUp& drill) {
   Form& form = context.form;
   Services& services = context.services;
   form.ExpressionText.clear();
@@ -56,17 +56,17 @@ void BuildProblem(Context& context) {
     int16_t s = 1, o = 1;
     double a = 0, b = 0;
     // Only the last spin makes the term; the earlier ones advance the random sequence.
-    for (double k = 1; k <= form.SpinCount; ++k) {
+    for (double k = 1; k <= drill.spinCount; ++k) {
       const bool minusAllowed = form.Value(ControlId::Check2) == 1;
       const bool divisionAllowed = form.Value(ControlId::Check3) == 1;
       s = minusAllowed ? DrawChoice(services) : 1;
       o = divisionAllowed ? DrawChoice(services) : 1;
-      const double span = form.UpperBound - form.LowerBound;
-      a = form.LowerBound + FloorOf(span * static_cast<double>(services.NextRandom()));
+      const double span = drill.upperBound - drill.lowerBound;
+      a = drill.lowerBound + FloorOf(span * static_cast<double>(services.NextRandom()));
       const double r = services.NextRandom();
       // A divisor runs from 1 to 10^d; an operand of a product has exactly d digits. An
       // operator draw of exactly 0.5 makes a product with a divisor-ruled b.
-      b = o == 1 ? form.LowerBound + FloorOf(span * r) : FloorOf(form.UpperBound * r) + 1;
+      b = o == 1 ? drill.lowerBound + FloorOf(span * r) : FloorOf(drill.upperBound * r) + 1;
     }
     std::string signText;
     if (s < 0) {

@@ -14,13 +14,21 @@ inline constexpr const char* kTimesText = "*";
 inline constexpr const char* kDivideText = "/";
 inline constexpr const char* kEqualsText = "=";
 
-// Sets, in this order, d (returned: digits per operand from Text5), SpinCount from the seconds
-// of the clock, UpperBound = 10^d and LowerBound = 10^(d - 1).
-double SetUpDrill(Context& context);
+// The drill-wide values, fixed once at the start of a drill.
+struct DrillSetUp {
+  double digits = 0;      // per operand, from Text5
+  double spinCount = 0;   // draws made for each term, the last one making it
+  double upperBound = 0;  // 10^digits
+  double lowerBound = 0;  // 10^(digits - 1)
+};
+
+// Works out, in this order, the digits, the spin count from the seconds of the clock, and the
+// operand bounds.
+DrillSetUp SetUpDrill(Context& context);
 
 // Builds one problem into ExpressionText, CorrectAnswer and TermValue, reading the pairs,
 // minus, division and places settings as it goes.
-void BuildProblem(Context& context);
+void BuildProblem(Context& context, const DrillSetUp& drill);
 
 // A quotient a / b cut (never rounded) to `places` decimal places, in double operations.
 double CutQuotient(double a, double b, double places);

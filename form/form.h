@@ -42,11 +42,6 @@ class Form {
   float CorrectAnswer = 0;
   float TermValue = 0;
 
-  // Drill-wide values, fixed at the start of each drill.
-  double UpperBound = 0;
-  double LowerBound = 0;
-  double SpinCount = 0;
-
   // Texts of text fields, captions of labels, buttons and check boxes (Windows-1251).
   const std::string& Text(ControlId id) const { return controls_[Index(id)].text; }
   void SetText(ControlId id, std::string text);     // by a handler

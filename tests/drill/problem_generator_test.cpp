@@ -129,12 +129,12 @@ TEST_P(ProblemTable, BuildsTextValueAndTakesEveryDrawInOrder) {
   Harness h;
   test::ApplySettings(h, c.setup);
   test::SetClockSeconds(h, c.seconds);
-  SetUpDrill(h.context);
+  const DrillSetUp drill = SetUpDrill(h.context);
   test::QueueProblemDraws(h, c.setup, c.seconds + 23);
   const size_t queued = h.random.draws.size();
   h.form.ExpressionText = "old";
   h.form.CorrectAnswer = 99;
-  BuildProblem(h.context);
+  BuildProblem(h.context, drill);
   EXPECT_EQ(h.form.ExpressionText, c.text);
   EXPECT_EQ(h.form.CorrectAnswer, c.value);
   if (!c.setup.lastSpins.empty()) {
@@ -153,12 +153,12 @@ TEST(ProblemGenerator, NextProblemContinuesTheSequenceAndResetsTheValue) {
   const ProblemSetup second{"1", "1", "", 0, 0, {{.75f, .875f}}};
   test::ApplySettings(h, first);
   test::SetClockSeconds(h, 0);
-  SetUpDrill(h.context);
+  const DrillSetUp drill = SetUpDrill(h.context);
   test::QueueProblemDraws(h, first, 23);
   test::QueueProblemDraws(h, second, 23);
-  BuildProblem(h.context);
+  BuildProblem(h.context, drill);
   EXPECT_EQ(h.form.ExpressionText, "5*3=");
-  BuildProblem(h.context);
+  BuildProblem(h.context, drill);
   EXPECT_EQ(h.form.ExpressionText, "7*8=");
   EXPECT_EQ(h.form.CorrectAnswer, 56);
 }
@@ -183,10 +183,11 @@ TEST(ProblemGenerator, DrillSetUpFromDigitsAndClockSeconds) {
     Harness h;
     h.form.PupilTypes(ControlId::Text5, c.digits);
     h.clock.ms = c.clockMs;
-    EXPECT_EQ(SetUpDrill(h.context), c.d) << c.digits;
-    EXPECT_EQ(h.form.SpinCount, c.spins) << c.digits;
-    EXPECT_EQ(h.form.UpperBound, c.upper) << c.digits;
-    EXPECT_EQ(h.form.LowerBound, c.lower) << c.digits;
+    const DrillSetUp drill = SetUpDrill(h.context);
+    EXPECT_EQ(drill.digits, c.d) << c.digits;
+    EXPECT_EQ(drill.spinCount, c.spins) << c.digits;
+    EXPECT_EQ(drill.upperBound, c.upper) << c.digits;
+    EXPECT_EQ(drill.lowerBound, c.lower) << c.digits;
     EXPECT_EQ(h.random.taken, 0);
   }
 }
