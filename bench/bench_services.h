@@ -11,8 +11,9 @@ namespace tq::bench {
 
 class AnsweringDialogs final : public Dialogs {
  public:
-  int ShowMessage(const std::string&, int style, const std::string&) override {
-    return style == kStyleCriticalYesNo ? kAnswerYes : kAnswerOk;
+  MessageAnswer ShowMessage(const std::string&, MessageStyle style,
+                                    const std::string&) override {
+    return style == MessageStyle::CriticalYesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
   std::string AskText(const std::string&, const std::string&, const std::string& defaultText,
                       std::optional<ScreenPoint>) override {

@@ -19,6 +19,7 @@
 
 #include "bench/probe.h"
 #include "form/layout.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ QColor ColorOf(uint32_t bgr) {
 class ReferenceWindow final : public QWidget {
  public:
   explicit ReferenceWindow(bool exitAfterFirstPaint) : exitAfterFirstPaint_(exitAfterFirstPaint) {
-    setWindowTitle(QString::fromUtf8(tq::kWindowCaption.data(), tq::kWindowCaption.size()));
+    setWindowTitle(QString::fromUtf8(tq::kProgramTitle));
     setFixedSize(Px(tq::kClientWidth), Px(tq::kClientHeight));
     QFont large(QString::fromUtf8(tq::kLargeBoldFont.family.data(),
                                   static_cast<qsizetype>(tq::kLargeBoldFont.family.size())),

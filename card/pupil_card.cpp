@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kCardSlot = 1;  // the card being written
 constexpr int kReadSlot = 2;  // a file read within one card operation
-const std::string kTitle = "Tallyquin";
 
 // Whether `shorter` is the start of `longer`, line by line.
 bool IsPrefix(const std::vector<std::string>& shorter, const std::vector<std::string>& longer) {
@@ -105,11 +104,11 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   // When the card could not be opened at the start, the disk may be back by now.
   if (!open_) open_ = OpenCardForDrill();
   if (!open_) {
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName), kStyleCritical, kTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName), MessageStyle::Critical, kProgramTitle);
     return;
   }
   const std::string comment =
-      services_.AskText(Cp1251("Комментарии (если надо)"), kTitle, "Usual day");
+      services_.AskText(Cp1251("Комментарии (если надо)"), kProgramTitle, "Usual day");
   const std::vector<std::string> cells = {
       services_.DateText(),
       CellText(form_.Text(ControlId::Text7)),
@@ -126,7 +125,7 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   std::vector<std::string> tail = {ResultRow(cells)};
   for (auto& line : CardClosingLines()) tail.push_back(std::move(line));
   if (!CompleteCard(tail))
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName), kStyleCritical, kTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName), MessageStyle::Critical, kProgramTitle);
 }
 
 bool PupilCard::OpenCardForDrill() {

@@ -8,7 +8,6 @@
 namespace tq {
 namespace {
 
-const std::string kTitle = "Tallyquin";
 constexpr size_t kLongestName = 12;
 
 // Whether every character is a Latin letter, "A" to "Z" or "a" to "z" (codes 65-90, 97-122).
@@ -27,17 +26,17 @@ void SignIn(Context& context) {
   Form& form = context.form;
   Services& services = context.services;
   const std::string candidate =
-      services.AskText(Cp1251("Ваше имя, пжлста"), kTitle, form.Tag(), ScreenPoint{0, 3600});
+      services.AskText(Cp1251("Ваше имя, пжлста"), kProgramTitle, form.Tag(), ScreenPoint{0, 3600});
   if (candidate.empty()) {
-    services.ShowMessage(RefusalEmptyName(), kStylePlain, kTitle);
+    services.ShowMessage(RefusalEmptyName(), MessageStyle::Plain, kProgramTitle);
     return;
   }
   if (candidate.size() > kLongestName) {
-    services.ShowMessage(RefusalTooLongName(), kStylePlain, kTitle);
+    services.ShowMessage(RefusalTooLongName(), MessageStyle::Plain, kProgramTitle);
     return;
   }
   if (!IsLatinLetters(candidate)) {
-    services.ShowMessage(RefusalNotLatinName(), kStylePlain, kTitle);
+    services.ShowMessage(RefusalNotLatinName(), MessageStyle::Plain, kProgramTitle);
     return;
   }
 
@@ -49,11 +48,11 @@ void SignIn(Context& context) {
 
   if (form.CardMatchCount != 0) {
     if (context.card.VerifyCard()) return;
-    services.ShowMessage(StrangeCardMessage(form.PupilName), kStylePlain, kTitle);
+    services.ShowMessage(StrangeCardMessage(form.PupilName), MessageStyle::Plain, kProgramTitle);
     context.card.CreateCard();
     return;
   }
-  services.ShowMessage(NewCardMessage(form.PupilName), kStylePlain, kTitle);
+  services.ShowMessage(NewCardMessage(form.PupilName), MessageStyle::Plain, kProgramTitle);
   context.card.CreateCard();
 }
 

@@ -76,8 +76,7 @@ MainWidget::MainWidget(Window& window)
                            Qt::WindowCloseButtonHint),
       window_(window),
       twipsPerPixel_(TwipsPerPixel(screen()->logicalDotsPerInch())) {
-  setWindowTitle(
-      QString::fromUtf8(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildControls();
   PlaceControls();
   ShowForm();

@@ -72,25 +72,26 @@ void PromptDialog::showEvent(QShowEvent* event) {
   edit_->setFocus();
 }
 
-int QtDialogs::ShowMessage(const std::string& text, int style, const std::string& title) {
+MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
   box.setObjectName(kMessageObjectName);
   box.setWindowTitle(QStringFromCp1251(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
-  if (style == kStyleCriticalYesNo) {
+  if (style == MessageStyle::CriticalYesNo) {
     box.setIcon(QMessageBox::Critical);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
-    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
-  box.setIcon(style == kStyleCritical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  box.setIcon(style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
   box.setStandardButtons(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   box.exec();
-  return kAnswerOk;
+  return MessageAnswer::Ok;
 }
 
 std::string QtDialogs::AskText(const std::string& prompt, const std::string& title,

@@ -39,7 +39,8 @@ class QtDialogs final : public Dialogs {
   // The window the dialogs are modal over and placed against; may be set after construction.
   void SetParent(QWidget* parent) { parent_ = parent; }
 
-  int ShowMessage(const std::string& text, int style, const std::string& title) override;
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
 

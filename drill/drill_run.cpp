@@ -40,7 +40,7 @@ void Command2_Click(Context& context) {
   const double d = drill.digits;
   const double pairs = ParseNumber(form.Text(ControlId::Text6));
   if ((d * 2 + 3) * pairs > kMaxProblemSize) {
-    services.ShowMessage(Cp1251("Слишком много всего..."), kStyleCritical,
+    services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
     return;
   }
@@ -59,11 +59,11 @@ void Command2_Click(Context& context) {
     for (;;) {
       // The window's place is taken anew at each asking.
       const ScreenPoint at{form.Left(), form.Top() + kPromptOffsetTwips};
-      answer = services.AskText(Cp1251("Введите ответ пжлста"), "Tallyquin", "0", at);
+      answer = services.AskText(Cp1251("Введите ответ пжлста"), kProgramTitle, "0", at);
       if (!answer.empty()) break;
       // Emptied or cancelled: Yes abandons the drill, No asks the same problem again.
-      if (services.ShowMessage(Cp1251("УВЕРЕН????"), kStyleCriticalYesNo, "Tallyquin") ==
-          kAnswerYes) {
+      if (services.ShowMessage(Cp1251("УВЕРЕН????"), MessageStyle::CriticalYesNo, kProgramTitle) ==
+          MessageAnswer::Yes) {
         form.SetText(ControlId::Text8, "");
         if (cardBegun) context.card.AbandonCardDrill();
         return;
@@ -71,18 +71,18 @@ void Command2_Click(Context& context) {
     }
     form.SetText(ControlId::Text8, "");
     if (AnswerIsRight(answer, form.CorrectAnswer)) {
-      services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain);
+      services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain);
       ++form.CorrectCount;
     } else {
       services.ShowMessage(SignedNumberText(form.CorrectAnswer) + Cp1251(", а не ") + answer,
-                           kStylePlain);
+                           MessageStyle::Plain);
     }
   }
 
   const double percent = PercentRight(form.CorrectCount, ParseNumber(form.Text(ControlId::Text7)));
   const float elapsed = services.SecondsSinceMidnight() - startSeconds;
   services.ShowMessage(
-      SummaryText(form.Text(ControlId::Text7), elapsed, form.CorrectCount, percent), kStylePlain);
+      SummaryText(form.Text(ControlId::Text7), elapsed, form.CorrectCount, percent), MessageStyle::Plain);
   if (cardBegun) context.card.FinishCardDrill(DrillResult{form.CorrectCount, percent, elapsed});
 }
 

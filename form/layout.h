@@ -63,7 +63,6 @@ const ControlLayout& LayoutOf(ControlId id);
 std::optional<ControlId> ControlByName(std::string_view name);
 
 // The window.
-inline constexpr std::string_view kWindowCaption = "Tallyquin";
 inline constexpr float kClientWidth = 7470;
 inline constexpr float kClientHeight = 3285;
 inline constexpr std::string_view kInitialTag = "vusk";

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string pattern = form.FilePattern();
 
   dialogs.texts.push_back(name);
-  dialogs.buttons = {kAnswerOk, kAnswerOk};
+  dialogs.buttons = {MessageAnswer::Ok, MessageAnswer::Ok};
   SignIn(context);
 
   FUZZ_CHECK(!dialogs.shown.empty() && dialogs.shown[0].isPrompt);

@@ -57,8 +57,8 @@ std::string DateTextOf(int year, int month, int day) {
 Services::Services(Dialogs& dialogs, Clock& clock, RandomSource& random, FileSystem& files)
     : dialogs_(dialogs), clock_(clock), random_(random), fs_(files), textFiles_(files) {}
 
-int Services::ShowMessage(const std::string& text, int style,
-                          const std::optional<std::string>& title) {
+MessageAnswer Services::ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::optional<std::string>& title) {
   return dialogs_.ShowMessage(text, style, title ? *title : std::string(kApplicationTitle));
 }
 

@@ -14,16 +14,19 @@
 
 namespace tq {
 
-// Message styles and the answer codes of ShowMessage.
-inline constexpr int kStylePlain = 0;           // OK alone
-inline constexpr int kStyleCritical = 16;       // critical icon, OK
-inline constexpr int kStyleCriticalYesNo = 20;  // critical icon, Yes and No
-inline constexpr int kAnswerOk = 1;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
+// Message styles and the answer codes of ShowMessage, with the numbers the platform gave them
+// (the script driver's transcripts print these).
+enum class MessageStyle : int {
+  Plain = 0,           // OK alone
+  Critical = 16,       // critical icon, OK
+  CriticalYesNo = 20,  // critical icon, Yes and No
+};
+enum class MessageAnswer : int { Ok = 1, Yes = 6, No = 7 };
 
 // The title a message shows when its caller gives none.
 inline constexpr const char* kApplicationTitle = "zolv";
+// The window's caption and the title of the prompts and of most messages.
+inline constexpr const char* kProgramTitle = "Tallyquin";
 
 struct ScreenPoint {
   float x = 0;  // twips from the screen's left edge
@@ -35,7 +38,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Modal; returns the button's code. A lone CR (code 13) in `text` starts a new line.
   // `title` is already resolved: kApplicationTitle when the caller gave none.
-  virtual int ShowMessage(const std::string& text, int style, const std::string& title) = 0;
+  virtual MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) = 0;
   // Modal one-line prompt showing `defaultText`; the typed text, or empty on Cancel. No
   // position: the dialog's default place.
   virtual std::string AskText(const std::string& prompt, const std::string& title,
@@ -84,8 +88,8 @@ class Services {
   Services(Dialogs& dialogs, Clock& clock, RandomSource& random, FileSystem& files);
 
   // No title: the application title "zolv".
-  int ShowMessage(const std::string& text, int style,
-                  const std::optional<std::string>& title = std::nullopt);
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
+                            const std::optional<std::string>& title = std::nullopt);
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText,
                       std::optional<ScreenPoint> position = std::nullopt);

@@ -222,16 +222,17 @@ void Driver::PrintState() {
   Line("end");
 }
 
-int Driver::ShowMessage(const std::string& text, int style, const std::string& title) {
-  Line("message " + std::to_string(style) + " " + Quoted(title) + " " + Quoted(text));
+MessageAnswer Driver::ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) {
+  Line("message " + std::to_string(static_cast<int>(style)) + " " + Quoted(title) + " " + Quoted(text));
   const auto reply = RunCommands(true);
-  if (style == kStyleCriticalYesNo) {
-    if (reply->kind == Reply::Yes) return kAnswerYes;
-    if (reply->kind == Reply::No) return kAnswerNo;
+  if (style == MessageStyle::CriticalYesNo) {
+    if (reply->kind == Reply::Yes) return MessageAnswer::Yes;
+    if (reply->kind == Reply::No) return MessageAnswer::No;
     Fault("a Yes/No message takes yes or no");
   }
   if (reply->kind != Reply::Ok) Fault("an OK message takes ok");
-  return kAnswerOk;
+  return MessageAnswer::Ok;
 }
 
 std::string Driver::AskText(const std::string& prompt, const std::string& title,

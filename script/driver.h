@@ -27,7 +27,8 @@ class Driver final : private Dialogs, private Clock, private RandomSource, priva
 
  private:
   // Dialogs
-  int ShowMessage(const std::string& text, int style, const std::string& title) override;
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
   // Clock

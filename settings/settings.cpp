@@ -30,13 +30,12 @@ constexpr std::array<SettingControl, 2> kBoxes = {{
 static_assert(kFields.size() + kBoxes.size() == kSettingsCount);
 
 constexpr std::string_view kTooSteep = "Слишком круто";
-constexpr const char* kTitle = "Tallyquin";
 
 // Applies a count field's upper limit, then rewrites the field as the plain text of its value.
 void ApplyUpperLimit(Context& context, ControlId field, double limit, const char* limitText) {
   Form& form = context.form;
   if (ParseNumber(form.Text(field)) > limit) {
-    context.services.ShowMessage(Cp1251(kTooSteep), kStylePlain);
+    context.services.ShowMessage(Cp1251(kTooSteep), MessageStyle::Plain);
     form.SetText(field, limitText);
   }
   form.SetText(field, PlainNumberText(ParseNumber(form.Text(field))));
@@ -46,13 +45,13 @@ void TellUnfitField(Context& context, std::string_view caption) {
   const std::string text =
       Cp1251("Настройки не сохранены: число в поле \"") + Cp1251(caption) +
       Cp1251("\" не помещается в файл настроек.\rМожно от -100 до 155, кроме -90 и -87.");
-  context.services.ShowMessage(text, kStyleCritical, std::string(kTitle));
+  context.services.ShowMessage(text, MessageStyle::Critical, kProgramTitle);
 }
 
 void TellUnfitBox(Context& context, std::string_view caption) {
   const std::string text = Cp1251("Настройки не сохранены: флажок \"") + Cp1251(caption) +
                            Cp1251("\" в недопустимом положении.");
-  context.services.ShowMessage(text, kStyleCritical, std::string(kTitle));
+  context.services.ShowMessage(text, MessageStyle::Critical, kProgramTitle);
 }
 
 std::string_view ReasonOf(FileError error) {
@@ -81,7 +80,7 @@ void TellSaveOutcome(Context& context, const SaveOutcome& outcome) {
           "раз.");
       break;
   }
-  context.services.ShowMessage(text, kStyleCritical, std::string(kTitle));
+  context.services.ShowMessage(text, MessageStyle::Critical, kProgramTitle);
 }
 
 }  // namespace

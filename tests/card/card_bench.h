@@ -110,7 +110,7 @@ struct CardBench {
   // message it shows is answered with OK.
   void Drill(std::optional<std::string> comment, DrillResult result = {7, 70, 95.6f}) {
     dialogs.texts = {std::move(comment)};
-    dialogs.buttons = {kAnswerOk};
+    dialogs.buttons = {MessageAnswer::Ok};
     card.BeginCardDrill();
     card.FinishCardDrill(result);
   }

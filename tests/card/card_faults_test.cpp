@@ -100,7 +100,7 @@ void TwoRows(CardBench& b) { b.PutCard(Card("Owl", {r1, r2})); }
 
 void Finish(CardBench& b) {
   b.dialogs.texts = {"new"};
-  b.dialogs.buttons = {kAnswerOk};
+  b.dialogs.buttons = {MessageAnswer::Ok};
   b.card.FinishCardDrill({7, 70, 95.6f});
 }
 
@@ -179,7 +179,7 @@ TEST(CardFaults, SignInReplacingAStrangeCard) {
       Bytes({Heading("Owl")[0], "<b>edited</b></td>", kLine3, kLine4, kLine5, r1});
   const auto signIn = [](CardBench& b) {
     b.dialogs.texts = {"Owl"};
-    b.dialogs.buttons = {kAnswerOk};
+    b.dialogs.buttons = {MessageAnswer::Ok};
     Label4_Click(b.context);
   };
   Sweep({[](CardBench& b) {

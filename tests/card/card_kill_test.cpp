@@ -26,7 +26,7 @@ struct ProgramRun {
   }
   void Drill(const std::string& comment, bool abandon = false) {
     dialogs.texts = {comment};
-    dialogs.buttons = {kAnswerOk};
+    dialogs.buttons = {MessageAnswer::Ok};
     card.BeginCardDrill();
     if (abandon) {
       card.AbandonCardDrill();

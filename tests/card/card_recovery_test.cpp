@@ -18,7 +18,7 @@ TEST(CardRecovery, ACardDeletedAfterSignInIsReportedOnceAndNothingIsMade) {
   ASSERT_EQ(b.dialogs.shown.size(), 1u);  // no comment is asked for a row that cannot be kept
   EXPECT_EQ(b.dialogs.shown[0].text,
             W("Э-э-э... результат не удалось записать\rв файл Owl.xls.\rПрежние результаты целы."));
-  EXPECT_EQ(b.dialogs.shown[0].style, kStyleCritical);
+  EXPECT_EQ(b.dialogs.shown[0].style, MessageStyle::Critical);
   EXPECT_EQ(b.dialogs.shown[0].title, "Tallyquin");
   EXPECT_TRUE(b.disk.RegularFiles().empty());
 

@@ -37,7 +37,7 @@ struct SignInBench : CardBench {
   // Clicks a name label and answers the prompt with `name`, every message with OK.
   void SignInAs(std::optional<std::string> name, bool viaLabel3 = false) {
     dialogs.texts = {std::move(name)};
-    dialogs.buttons = {kAnswerOk};
+    dialogs.buttons = {MessageAnswer::Ok};
     dialogs.shown.clear();
     viaLabel3 ? Label3_Click(context) : Label4_Click(context);
   }
@@ -91,7 +91,7 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
       b.SignInAs(c.typed);
       EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{c.message}) << c.name;
       ASSERT_EQ(b.dialogs.shown.size(), 2u) << c.name;
-      EXPECT_EQ(b.dialogs.shown[1].style, kStylePlain) << c.name;
+      EXPECT_EQ(b.dialogs.shown[1].style, MessageStyle::Plain) << c.name;
       EXPECT_EQ(b.dialogs.shown[1].title, "Tallyquin") << c.name;
       EXPECT_EQ(b.form.PupilName, pupil) << c.name;
       EXPECT_EQ(b.form.SignedIn, signedIn) << c.name;
@@ -113,7 +113,7 @@ TEST(SignIn, ANewPupilIsToldAndGetsACardAfterTheMessage) {
     };
     b.SignInAs(name);
     EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{NewCardText(name)}) << name;
-    EXPECT_EQ(b.dialogs.shown.back().style, kStylePlain);
+    EXPECT_EQ(b.dialogs.shown.back().style, MessageStyle::Plain);
     EXPECT_EQ(b.dialogs.shown.back().title, "Tallyquin");
     EXPECT_EQ(b.form.PupilName, name);
     EXPECT_EQ(b.form.SignedIn, -1);

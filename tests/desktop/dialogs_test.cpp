@@ -24,36 +24,36 @@ class DialogsTest : public DesktopTest {
 TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
   struct Case {
     const char* name;
-    int style;
+    MessageStyle style;
     Answer answer;
     QStringList buttons;
     int icon;
-    int code;
+    MessageAnswer code;
   };
   const Case cases[] = {
-      {"plain", kStylePlain, PressOk(), {"Ok"}, QMessageBox::NoIcon, kAnswerOk},
-      {"plain, Escape", kStylePlain, PressEscape(), {"Ok"}, QMessageBox::NoIcon, kAnswerOk},
-      {"critical", kStyleCritical, PressOk(), {"Ok"}, QMessageBox::Critical, kAnswerOk},
-      {"critical, closed", kStyleCritical, CloseWindow(), {"Ok"}, QMessageBox::Critical, kAnswerOk},
-      {"yes", kStyleCriticalYesNo, PressYes(), {"No", "Yes"}, QMessageBox::Critical, kAnswerYes},
-      {"no", kStyleCriticalYesNo, PressNo(), {"No", "Yes"}, QMessageBox::Critical, kAnswerNo},
+      {"plain", MessageStyle::Plain, PressOk(), {"Ok"}, QMessageBox::NoIcon, MessageAnswer::Ok},
+      {"plain, Escape", MessageStyle::Plain, PressEscape(), {"Ok"}, QMessageBox::NoIcon, MessageAnswer::Ok},
+      {"critical", MessageStyle::Critical, PressOk(), {"Ok"}, QMessageBox::Critical, MessageAnswer::Ok},
+      {"critical, closed", MessageStyle::Critical, CloseWindow(), {"Ok"}, QMessageBox::Critical, MessageAnswer::Ok},
+      {"yes", MessageStyle::CriticalYesNo, PressYes(), {"No", "Yes"}, QMessageBox::Critical, MessageAnswer::Yes},
+      {"no", MessageStyle::CriticalYesNo, PressNo(), {"No", "Yes"}, QMessageBox::Critical, MessageAnswer::No},
       {"Escape",
-       kStyleCriticalYesNo,
+       MessageStyle::CriticalYesNo,
        PressEscape(),
        {"No", "Yes"},
        QMessageBox::Critical,
-       kAnswerNo},
+       MessageAnswer::No},
       {"closed",
-       kStyleCriticalYesNo,
+       MessageStyle::CriticalYesNo,
        CloseWindow(),
        {"No", "Yes"},
        QMessageBox::Critical,
-       kAnswerNo},
+       MessageAnswer::No},
   };
   for (const Case& c : cases) {
     answerer_.seen.clear();
     answerer_.answers = {c.answer};
-    const int code = dialogs_.ShowMessage(Cp1251("Вы решили 1 примеров\rза  0 секунд..."), c.style,
+    const MessageAnswer code = dialogs_.ShowMessage(Cp1251("Вы решили 1 примеров\rза  0 секунд..."), c.style,
                                           Cp1251("Э-э-э... да ты крут."));
     EXPECT_EQ(code, c.code) << c.name;
     ASSERT_EQ(answerer_.seen.size(), 1u) << c.name;
@@ -75,7 +75,7 @@ TEST_F(DialogsTest, AMessageWithoutTitleShowsTheApplicationTitleAndIsModal) {
                     QApplication::activeModalWidget()->parentWidget() == &widget();
   };
   answerer_.answers = {PressOk()};
-  services.ShowMessage("<b>1</b>", kStylePlain);
+  services.ShowMessage("<b>1</b>", MessageStyle::Plain);
   ASSERT_EQ(answerer_.seen.size(), 1u);
   EXPECT_EQ(answerer_.seen[0].title, "zolv");
   EXPECT_EQ(answerer_.seen[0].text, "<b>1</b>");  // shown as it is, never as markup

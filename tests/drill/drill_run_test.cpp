@@ -58,7 +58,7 @@ struct DrillHarness : Harness {
     for (int i = 0; i < problems; ++i) test::QueueProblemDraws(*this, setup, 23);
   }
   void Answer(std::optional<std::string> text) { dialogs.texts.push_back(std::move(text)); }
-  void Press(int button) { dialogs.buttons.push_back(button); }
+  void Press(MessageAnswer button) { dialogs.buttons.push_back(button); }
   void Run() { Command2_Click(slowContext); }
   const test::ShownDialog& Last() const { return dialogs.shown.back(); }
 };
@@ -80,16 +80,16 @@ TEST(DrillRun, WorkedExampleTenProblemsEightRight) {
   };
   for (int i = 0; i < 10; ++i) {
     h.Answer(i < 8 ? "15" : "14");
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
   }
-  h.Press(kAnswerOk);  // the summary
+  h.Press(MessageAnswer::Ok);  // the summary
   h.Run();
   const auto messages = h.dialogs.MessagesUtf8();
   ASSERT_EQ(messages.size(), 11u);
   EXPECT_EQ(messages[0], "Правильно !!!");
   EXPECT_EQ(messages[8], " 15, а не 14");
   EXPECT_EQ(h.Last().text, Summary("10", " 83.4", 8, "80"));
-  EXPECT_EQ(h.Last().style, kStylePlain);
+  EXPECT_EQ(h.Last().style, MessageStyle::Plain);
   EXPECT_EQ(h.Last().title, "zolv");
   EXPECT_EQ(h.form.CorrectCount, 8);
   EXPECT_EQ(h.form.Text(ControlId::Text8), "");
@@ -113,10 +113,10 @@ TEST(DrillRun, ShowsEachProblemWhileAskingAtTheWindowsPlace) {
     }
   };
   h.Answer("15");
-  h.Press(kAnswerOk);
+  h.Press(MessageAnswer::Ok);
   h.Answer("15");
-  h.Press(kAnswerOk);
-  h.Press(kAnswerOk);
+  h.Press(MessageAnswer::Ok);
+  h.Press(MessageAnswer::Ok);
   h.Run();
   const test::ShownDialog& ask = h.dialogs.shown[0];
   EXPECT_TRUE(ask.isPrompt);
@@ -151,13 +151,13 @@ TEST(DrillRun, SizeGuardStopsBeforeAnythingHappens) {
     h.form.SignedIn = -1;
     h.form.PupilTypes(ControlId::Text8, "kept");
     h.form.CorrectCount = 7;
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
     h.Run();
     ASSERT_EQ(h.dialogs.shown.size(), 1u);
     EXPECT_EQ(h.random.taken, 0);
     if (c.stops) {
       EXPECT_EQ(h.Last().text, W("Слишком много всего..."));
-      EXPECT_EQ(h.Last().style, kStyleCritical);
+      EXPECT_EQ(h.Last().style, MessageStyle::Critical);
       EXPECT_EQ(h.Last().title, W("Э-э-э... да ты крут."));
       EXPECT_TRUE(h.slowCard.calls.empty());
       EXPECT_EQ(h.form.Text(ControlId::Text8), "kept");
@@ -191,9 +191,9 @@ TEST(DrillRun, ProblemCountsAskTheirWholePartAndScoreAgainstTheCount) {
     h.form.SignedIn = -1;
     for (int i = 0; i < c.asked; ++i) {
       h.Answer("15");
-      h.Press(kAnswerOk);
+      h.Press(MessageAnswer::Ok);
     }
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
     h.Run();
     EXPECT_EQ(h.dialogs.shown.size(), static_cast<size_t>(2 * c.asked + 1));
     EXPECT_EQ(h.Last().text, Summary(c.text, " 0", c.asked, c.percent));
@@ -265,14 +265,14 @@ TEST_P(JudgeTable, JudgesAsFloatsAndNamesTheValue) {
     if (d.isPrompt) shown = h.form.Text(ControlId::Text8);
   };
   h.Answer(W(c.answer));
-  h.Press(kAnswerOk);
-  h.Press(kAnswerOk);
+  h.Press(MessageAnswer::Ok);
+  h.Press(MessageAnswer::Ok);
   h.Run();
   EXPECT_EQ(shown, c.problem);
   ASSERT_EQ(h.dialogs.shown.size(), 3u);
   const test::ShownDialog& verdict = h.dialogs.shown[1];
   EXPECT_EQ(verdict.text, W(c.wrongMessage ? c.wrongMessage : "Правильно !!!"));
-  EXPECT_EQ(verdict.style, kStylePlain);
+  EXPECT_EQ(verdict.style, MessageStyle::Plain);
   EXPECT_EQ(verdict.title, "zolv");
   EXPECT_EQ(h.form.CorrectCount, c.wrongMessage ? 0 : 1);
 }
@@ -285,8 +285,8 @@ TEST(DrillRun, ProductHeldAsFloatAcceptsEveryNumberRoundingToIt) {
   for (int answer = 99979995; answer <= 99980005; ++answer) {
     DrillHarness h(nines, "1", 1);
     h.Answer(std::to_string(answer));
-    h.Press(kAnswerOk);
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
+    h.Press(MessageAnswer::Ok);
     h.Run();
     const bool right = answer >= 99979996 && answer <= 99980004;
     EXPECT_EQ(h.form.CorrectCount, right ? 1 : 0) << answer;
@@ -301,18 +301,18 @@ TEST(DrillRun, EmptyAnswerConfirmedWithNoAsksTheSameProblemAgain) {
     std::vector<std::string> shownWhileAsking;
     h.dialogs.onOpen = [&](const test::ShownDialog& d) {
       if (d.isPrompt) shownWhileAsking.push_back(h.form.Text(ControlId::Text8));
-      if (!d.isPrompt && d.style == kStyleCriticalYesNo) h.form.HostMoved(300, 400);
+      if (!d.isPrompt && d.style == MessageStyle::CriticalYesNo) h.form.HostMoved(300, 400);
     };
     h.Answer(empty);
-    h.Press(kAnswerNo);
+    h.Press(MessageAnswer::No);
     h.Answer("15");
-    h.Press(kAnswerOk);
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
+    h.Press(MessageAnswer::Ok);
     h.Run();
     ASSERT_EQ(h.dialogs.shown.size(), 5u);
     const test::ShownDialog& sure = h.dialogs.shown[1];
     EXPECT_EQ(sure.text, W("УВЕРЕН????"));
-    EXPECT_EQ(sure.style, kStyleCriticalYesNo);
+    EXPECT_EQ(sure.style, MessageStyle::CriticalYesNo);
     EXPECT_EQ(sure.title, "Tallyquin");
     ASSERT_TRUE(h.dialogs.shown[2].isPrompt);
     EXPECT_EQ(h.dialogs.shown[2].position->x, 300);
@@ -330,11 +330,11 @@ TEST(DrillRun, AbandonAtTheThirdProblemClosesTheCardAndShowsNoSummary) {
     DrillHarness h(kFiveTimesThree, "5", 3);
     h.form.SignedIn = signedIn;
     h.Answer("15");
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
     h.Answer("15");
-    h.Press(kAnswerOk);
+    h.Press(MessageAnswer::Ok);
     h.Answer(std::nullopt);
-    h.Press(kAnswerYes);
+    h.Press(MessageAnswer::Yes);
     h.Run();
     EXPECT_EQ(h.Last().text, W("УВЕРЕН????"));
     EXPECT_EQ(h.dialogs.shown.size(), 6u);
@@ -355,8 +355,8 @@ TEST(DrillRun, DrillAcrossMidnightMeasuresANegativeTime) {
     if (d.isPrompt) h.clock.ms = 1000;  // 00:00:01
   };
   h.Answer("15");
-  h.Press(kAnswerOk);
-  h.Press(kAnswerOk);
+  h.Press(MessageAnswer::Ok);
+  h.Press(MessageAnswer::Ok);
   h.Run();
   EXPECT_EQ(h.Last().text, Summary("1", "-86398", 1, "100"));
 }

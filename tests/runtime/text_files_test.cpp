@@ -106,7 +106,8 @@ TEST_F(TextFilesTest, RenameDeleteAndCount) {
   StandardRandom random;
   SystemClock clock;
   struct NoDialogs : Dialogs {
-    int ShowMessage(const std::string&, int, const std::string&) override { return kAnswerOk; }
+    MessageAnswer ShowMessage(const std::string&, MessageStyle,
+                                    const std::string&) override { return MessageAnswer::Ok; }
     std::string AskText(const std::string&, const std::string&, const std::string&,
                         std::optional<ScreenPoint>) override { return {}; }
   } dialogs;

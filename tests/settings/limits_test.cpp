@@ -38,7 +38,7 @@ TEST_P(LimitTest, AppliesTheLimitThenRewritesTheText) {
   h.form.PupilTypes(c.field, c.typed);
   std::string textWhileMessageOpen;
   h.dialogs.onOpen = [&](const test::ShownDialog&) { textWhileMessageOpen = h.form.Text(c.field); };
-  if (c.tooSteep) h.dialogs.buttons.push_back(kAnswerOk);
+  if (c.tooSteep) h.dialogs.buttons.push_back(MessageAnswer::Ok);
 
   switch (c.field) {
     case ControlId::Text5:
@@ -57,7 +57,7 @@ TEST_P(LimitTest, AppliesTheLimitThenRewritesTheText) {
     ASSERT_EQ(h.dialogs.shown.size(), 1u);
     const auto& shown = h.dialogs.shown[0];
     EXPECT_EQ(shown.text, W("Слишком круто"));
-    EXPECT_EQ(shown.style, kStylePlain);
+    EXPECT_EQ(shown.style, MessageStyle::Plain);
     EXPECT_EQ(shown.title, "zolv");
     EXPECT_EQ(textWhileMessageOpen, c.typed) << "the limit goes in after the message closes";
     // The limit, then the plain text of it.
@@ -112,7 +112,7 @@ TEST_F(LimitsInTheWindow, Text1HasNoLimitAndNoHandler) {
 TEST_F(LimitsInTheWindow, LeavingACountFieldRunsItsLimitBeforeTheButton) {
   window.Start();
   window.form().PupilTypes(ControlId::Text5, "9");
-  h.dialogs.buttons.push_back(kAnswerOk);
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);
   window.Click(ControlId::Command1);  // takes the focus first, then saves
   EXPECT_EQ(window.form().Text(ControlId::Text5), "4");
   ASSERT_EQ(h.dialogs.shown.size(), 1u);
@@ -129,13 +129,13 @@ TEST_F(LimitsInTheWindow, AValueLoadedAboveItsLimitComesDownOnlyWhenItsFieldLose
   EXPECT_EQ(window.form().Text(ControlId::Text6), "100");
   EXPECT_TRUE(h.dialogs.shown.empty()) << "loading applies no limit";
 
-  h.dialogs.buttons.push_back(kAnswerOk);
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);
   window.Tab();  // Text5 -> Text6
   EXPECT_EQ(window.form().Text(ControlId::Text5), "4");
   EXPECT_EQ(window.form().Text(ControlId::Text6), "100") << "not yet left";
   EXPECT_EQ(h.dialogs.shown.size(), 1u);
 
-  h.dialogs.buttons.push_back(kAnswerOk);
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);
   window.Tab();  // Text6 -> Text7
   EXPECT_EQ(window.form().Text(ControlId::Text6), "10");
   EXPECT_EQ(window.form().Text(ControlId::Text7), "100");

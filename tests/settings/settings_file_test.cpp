@@ -148,7 +148,7 @@ TEST(SettingsSave, UnfitValuesRefuseAndLeaveTheOldFile) {
     test::Harness h;
     h.folder.Write("zolv.cfg", kOwlFile);
     h.form.PupilTypes(c.id, c.text);
-    h.dialogs.buttons.push_back(kAnswerOk);
+    h.dialogs.buttons.push_back(MessageAnswer::Ok);
     Command1_Click(h.context);
     EXPECT_EQ(h.folder.Read("zolv.cfg"), kOwlFile) << c.text;
     EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
@@ -156,12 +156,12 @@ TEST(SettingsSave, UnfitValuesRefuseAndLeaveTheOldFile) {
     EXPECT_EQ(h.dialogs.MessagesUtf8()[0],
               std::string("Настройки не сохранены: число в поле \"") + c.caption +
                   "\" не помещается в файл настроек.\rМожно от -100 до 155, кроме -90 и -87.");
-    EXPECT_EQ(h.dialogs.shown[0].style, kStyleCritical);
+    EXPECT_EQ(h.dialogs.shown[0].style, MessageStyle::Critical);
     EXPECT_EQ(h.dialogs.shown[0].title, "Tallyquin");
   }
   test::Harness h;
   h.form.PupilSetsValue(ControlId::Check3, 3);
-  h.dialogs.buttons.push_back(kAnswerOk);
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);
   Command1_Click(h.context);
   EXPECT_FALSE(h.folder.Exists("zolv.cfg"));
   EXPECT_EQ(
@@ -187,7 +187,7 @@ TEST(SettingsSave, ReadOnlyFolderOrFullDiskTellsThePupilAndKeepsTheOldFile) {
     FaultyFileSystem faulty(disk);
     faulty.SetFault(c.fault);
     Rig rig(faulty);
-    rig.dialogs.buttons.push_back(kAnswerOk);
+    rig.dialogs.buttons.push_back(MessageAnswer::Ok);
     Command1_Click(rig.context);
     EXPECT_GT(faulty.FaultsInjected(), 0) << FileOpName(c.fault.op);
     EXPECT_EQ(rig.dialogs.MessagesUtf8(),
@@ -230,7 +230,7 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
         Type(rig.form, typed);
         rig.form.SignedIn = -1;
         rig.form.PupilName = "Owl";
-        rig.dialogs.buttons.push_back(kAnswerOk);
+        rig.dialogs.buttons.push_back(MessageAnswer::Ok);
         Command1_Click(rig.context);
         ASSERT_EQ(faulty.FaultsInjected(), 1);
         ++walked;
@@ -264,7 +264,7 @@ TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
     Type(rig.form, typed);
     rig.form.SignedIn = -1;
     rig.form.PupilName = "Owl";
-    rig.dialogs.buttons.push_back(kAnswerOk);
+    rig.dialogs.buttons.push_back(MessageAnswer::Ok);
     Command1_Click(rig.context);
   };
   int total = 0;

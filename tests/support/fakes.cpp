@@ -4,7 +4,8 @@
 
 namespace tq::test {
 
-int FakeDialogs::ShowMessage(const std::string& text, int style, const std::string& title) {
+MessageAnswer FakeDialogs::ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) {
   ShownDialog d;
   d.text = text;
   d.style = style;
@@ -12,7 +13,7 @@ int FakeDialogs::ShowMessage(const std::string& text, int style, const std::stri
   shown.push_back(d);
   if (onOpen) onOpen(d);
   if (buttons.empty()) throw std::runtime_error("unexpected message: " + Utf8FromCp1251(text));
-  const int b = buttons.front();
+  const MessageAnswer b = buttons.front();
   buttons.pop_front();
   return b;
 }

@@ -20,7 +20,7 @@ namespace tq::test {
 struct ShownDialog {
   bool isPrompt = false;
   std::string text;  // message text, or prompt
-  int style = 0;
+  MessageStyle style = MessageStyle::Plain;
   std::string title;
   std::string defaultText;
   std::optional<ScreenPoint> position;
@@ -29,13 +29,14 @@ struct ShownDialog {
 class FakeDialogs final : public Dialogs {
  public:
   // Answers in order: for a message the button code, for a prompt the text (nullopt: Cancel).
-  std::deque<int> buttons;
+  std::deque<MessageAnswer> buttons;
   std::deque<std::optional<std::string>> texts;
   std::vector<ShownDialog> shown;
   // Runs before each answer (a test may look at the window while the dialog is open).
   std::function<void(const ShownDialog&)> onOpen;
 
-  int ShowMessage(const std::string& text, int style, const std::string& title) override;
+  MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
+                                    const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
   // The texts of the messages shown, in UTF-8, for readable assertions.

@@ -64,7 +64,7 @@ TEST_F(WindowTest, ControlsThatCannotTakeTheFocus) {
   EXPECT_TRUE(h.dialogs.shown.empty()) << "an inert control ran a handler";
   // The sign-in labels run their handler on a click but never take the focus.
   h.dialogs.texts.push_back(std::nullopt);  // cancel the name prompt
-  h.dialogs.buttons.push_back(kAnswerOk);   // and close the refusal
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);   // and close the refusal
   EXPECT_FALSE(window.FocusTo(ControlId::Label3));
   window.Click(ControlId::Label3);
   EXPECT_EQ(window.form().Focus(), ControlId::Text5);
