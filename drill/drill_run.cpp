@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drill/problem_generator.h"
+#include "form/practice_settings.h"
 #include "runtime/codes.h"
 #include "runtime/numbers.h"
 
@@ -36,22 +37,21 @@ void Command2_Click(Context& context) {
   Form& form = context.form;
   Services& services = context.services;
 
+  const PracticeSettings settings(form);
   const DrillSetUp drill = SetUpDrill(context);
-  const double d = drill.digits;
-  const double pairs = ParseNumber(form.Text(ControlId::Text6));
-  if ((d * 2 + 3) * pairs > kMaxProblemSize) {
+  if ((drill.digits * 2 + 3) * settings.Pairs() > kMaxProblemSize) {
     services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
     return;
   }
 
   // The card is closed by exactly one of the two closing hooks of a drill that began it.
-  const bool cardBegun = form.SignedIn == -1;
+  const bool cardBegun = form.IsSignedIn();
   if (cardBegun) context.card.BeginCardDrill();
 
   const float startSeconds = services.SecondsSinceMidnight();
   form.CorrectCount = 0;
-  const double problems = ParseNumber(form.Text(ControlId::Text7));
+  const double problems = settings.Problems();
   for (double i = 1; i <= problems; ++i) {
     BuildProblem(context, drill);
     form.SetText(ControlId::Text8, form.ExpressionText);
@@ -79,10 +79,10 @@ void Command2_Click(Context& context) {
     }
   }
 
-  const double percent = PercentRight(form.CorrectCount, ParseNumber(form.Text(ControlId::Text7)));
+  const double percent = PercentRight(form.CorrectCount, settings.Problems());
   const float elapsed = services.SecondsSinceMidnight() - startSeconds;
   services.ShowMessage(
-      SummaryText(form.Text(ControlId::Text7), elapsed, form.CorrectCount, percent), MessageStyle::Plain);
+      SummaryText(settings.ProblemsAsTyped(), elapsed, form.CorrectCount, percent), MessageStyle::Plain);
   if (cardBegun) context.card.FinishCardDrill(DrillResult{form.CorrectCount, percent, elapsed});
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "form/practice_settings.h"
 #include "runtime/numbers.h"
 
 namespace tq {
@@ -22,7 +23,7 @@ std::string OperandText(double value) { return SignedNumberText(value).substr(1)
 
 DrillSetUp SetUpDrill(Context& context) {
   DrillSetUp drill;
-  drill.digits = ParseNumber(context.form.Text(ControlId::Text5));
+  drill.digits = PracticeSettings(context.form).Digits();
   // The seconds of the clock, "00" to "59", make every drill start at another place of the
   // random sequence.
   drill.spinCount = ParseNumber(context.services.TimeText().substr(6, 2)) + 23;
@@ -50,17 +51,16 @@ void BuildProblem(Context& context, const DrillSetUp& drill) {
   Services& services = context.services;
   form.ExpressionText.clear();
   form.CorrectAnswer = 0;
-  const double pairs = ParseNumber(form.Text(ControlId::Text6));
+  const PracticeSettings settings(form);
+  const double pairs = settings.Pairs();
   // A fractional count gives its whole part in terms; below 1 there is no term.
   for (double j = 1; j <= pairs; ++j) {
     int16_t s = 1, o = 1;
     double a = 0, b = 0;
     // Only the last spin makes the term; the earlier ones advance the random sequence.
     for (double k = 1; k <= drill.spinCount; ++k) {
-      const bool minusAllowed = form.Value(ControlId::Check2) == 1;
-      const bool divisionAllowed = form.Value(ControlId::Check3) == 1;
-      s = minusAllowed ? DrawChoice(services) : 1;
-      o = divisionAllowed ? DrawChoice(services) : 1;
+      s = settings.MinusAllowed() ? DrawChoice(services) : 1;
+      o = settings.DivisionAllowed() ? DrawChoice(services) : 1;
       const double span = drill.upperBound - drill.lowerBound;
       a = drill.lowerBound + FloorOf(span * static_cast<double>(services.NextRandom()));
       const double r = services.NextRandom();
@@ -78,7 +78,7 @@ void BuildProblem(Context& context, const DrillSetUp& drill) {
       // A product beyond the float range becomes an infinity of its sign, explicitly.
       form.TermValue = RoundToFloat(a * b);
     } else {
-      form.TermValue = RoundToFloat(CutQuotient(a, b, ParseNumber(form.Text(ControlId::Text1))));
+      form.TermValue = RoundToFloat(CutQuotient(a, b, settings.Places()));
     }
     // Single-precision accumulation, as the value the pupil's answer is judged against.
     if (s >= 0) {

@@ -35,6 +35,7 @@ class Form {
 
   // Window-level state, 0 or empty at creation.
   int16_t SignedIn = 0;  // 0, or -1 while a pupil is signed in
+  bool IsSignedIn() const { return SignedIn == -1; }
   std::string PupilName;
   int16_t CardMatchCount = 0;
   int16_t CorrectCount = 0;

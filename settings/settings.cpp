@@ -129,7 +129,7 @@ void Command1_Click(Context& context) {
     if (!byte) return TellUnfitBox(context, box.caption());
     line1.push_back(static_cast<char>(*byte));
   }
-  const std::string line2 = form.SignedIn != 0 ? form.PupilName : std::string(kNobodyName);
+  const std::string line2 = form.IsSignedIn() ? form.PupilName : std::string(kNobodyName);
   TellSaveOutcome(context, WriteSettingsFile(context.services.Files(), line1, line2));
 }
 
