@@ -24,12 +24,30 @@ constexpr ControlId kStateLabels[] = {ControlId::Label1, ControlId::Label2, Cont
                                       ControlId::Label4, ControlId::Label5};
 constexpr ControlId kStateButtons[] = {ControlId::Command1, ControlId::Command2};
 
-bool IsWindowCommand(const std::string& word) {
-  return word == "type" || word == "check" || word == "focus" || word == "tab" || word == "key" ||
-         word == "click" || word == "move" || word == "restart";
-}
-
 }  // namespace
+
+const std::array<Driver::CommandBinding, 20> Driver::kCommandTable = {{
+    {"type", When::Window, &Driver::TypeCommand, {}},          // type CONTROL TEXT
+    {"check", When::Window, &Driver::CheckCommand, {}},        // check CONTROL N
+    {"focus", When::Window, &Driver::FocusCommand, {}},        // focus CONTROL
+    {"tab", When::Window, &Driver::TabCommand, {}},            // tab
+    {"key", When::Window, &Driver::KeyCommand, {}},            // key enter, key escape
+    {"click", When::Window, &Driver::ClickCommand, {}},        // click CONTROL
+    {"move", When::Window, &Driver::MoveCommand, {}},          // move LEFT TOP
+    {"restart", When::Window, &Driver::RestartCommand, {}},    // restart
+    {"random", When::AnyTime, &Driver::RandomCommand, {}},     // random X [X ...]
+    {"clock", When::AnyTime, &Driver::ClockCommand, {}},       // clock HH:MM:SS[.fff]
+    {"advance", When::AnyTime, &Driver::AdvanceCommand, {}},   // advance SECONDS
+    {"date", When::AnyTime, &Driver::DateCommand, {}},         // date TEXT
+    {"screen", When::AnyTime, &Driver::ScreenCommand, {}},     // screen WIDTH HEIGHT
+    {"tick", When::AnyTime, &Driver::TickCommand, {}},         // tick [N]
+    {"state", When::AnyTime, &Driver::StateCommand, {}},       // state
+    {"reply", When::Reply, nullptr, Reply::Text},              // reply TEXT
+    {"ok", When::Reply, nullptr, Reply::Ok},                   // ok
+    {"cancel", When::Reply, nullptr, Reply::Cancel},           // cancel
+    {"yes", When::Reply, nullptr, Reply::Yes},                 // yes
+    {"no", When::Reply, nullptr, Reply::No},                   // no
+}};
 
 Driver::Driver(std::istream& in, std::ostream& out)
     : in_(in), out_(out), dateText_(DateTextOf(2000, 1, 1)) {}
@@ -78,19 +96,23 @@ std::optional<Driver::DialogReply> Driver::RunCommands(bool inDialog) {
     auto command = ParseLine(raw);
     if (!command) continue;
     const std::string& w = command->word;
-    if (w == "reply" || w == "ok" || w == "cancel" || w == "yes" || w == "no") {
-      if (!inDialog) Fault("no dialog is open for " + w);
-      if (w == "reply") return DialogReply{Reply::Text, Cp1251FromUtf8(command->text)};
-      if (w == "ok") return DialogReply{Reply::Ok, {}};
-      if (w == "cancel") return DialogReply{Reply::Cancel, {}};
-      return DialogReply{w == "yes" ? Reply::Yes : Reply::No, {}};
+    const CommandBinding* binding = nullptr;
+    for (const CommandBinding& b : kCommandTable)
+      if (b.word == w) binding = &b;
+    if (!binding) Fault("unknown command " + w);
+    switch (binding->when) {
+      case When::Reply:
+        if (!inDialog) Fault("no dialog is open for " + w);
+        return DialogReply{binding->reply, binding->reply == Reply::Text
+                                               ? Cp1251FromUtf8(command->text)
+                                               : std::string()};
+      case When::Window:
+        if (inDialog) Fault(w + " while a dialog is open");
+        break;
+      case When::AnyTime:
+        break;
     }
-    if (IsWindowCommand(w)) {
-      if (inDialog) Fault(w + " while a dialog is open");
-      RunWindowCommand(*command);
-      continue;
-    }
-    if (!RunAnyTimeCommand(*command)) Fault("unknown command " + w);
+    (this->*binding->run)(*command);
   }
   if (inDialog) Fault("the script ended while a dialog is open");
   return std::nullopt;
@@ -102,100 +124,106 @@ ControlId Driver::ControlArgument(const std::string& name) {
   return *id;
 }
 
-void Driver::RunWindowCommand(const Command& command) {
-  Form& form = window_->form();
-  const std::string& w = command.word;
-  if (w == "type") {
-    const size_t blank = command.text.find(' ');
-    const ControlId id = ControlArgument(command.text.substr(0, blank));
-    if (LayoutOf(id).kind != ControlKind::TextField) Fault("type: " + NameOf(id) + " is no text field");
-    if (!form.Enabled(id)) Fault("type: " + NameOf(id) + " is disabled");
-    const std::string text = blank == std::string::npos ? "" : command.text.substr(blank + 1);
-    form.PupilTypes(id, Cp1251FromUtf8(text));
-  } else if (w == "check") {
-    const auto words = Words(command.text);
-    if (words.size() != 2) Fault("check takes a control and a value");
-    const ControlId id = ControlArgument(words[0]);
-    if (LayoutOf(id).kind != ControlKind::CheckBox) Fault("check: " + NameOf(id) + " is no check box");
-    if (words[1] != "0" && words[1] != "1" && words[1] != "2") Fault("check: value " + words[1]);
-    form.PupilSetsValue(id, static_cast<int16_t>(words[1][0] - '0'));
-  } else if (w == "focus") {
-    const ControlId id = ControlArgument(command.text);
-    if (!window_->FocusTo(id)) Fault("focus: " + NameOf(id) + " cannot take the focus");
-  } else if (w == "tab") {
-    window_->Tab();
-  } else if (w == "key") {
-    if (command.text == "enter") window_->PressEnter();
-    else if (command.text == "escape") window_->PressEscape();
-    else Fault("key: " + command.text);
-  } else if (w == "click") {
-    window_->Click(ControlArgument(command.text));
-  } else if (w == "move") {
-    const auto words = Words(command.text);
-    if (words.size() != 2) Fault("move takes LEFT TOP");
-    const auto left = ReadScriptNumber(words[0]), top = ReadScriptNumber(words[1]);
-    if (!left || !top) Fault("move: a number does not read");
-    form.HostMoved(RoundToFloat(*left), RoundToFloat(*top));
-  } else if (w == "restart") {
-    StartProgram();
+void Driver::TypeCommand(const Command& command) {
+  const size_t blank = command.text.find(' ');
+  const ControlId id = ControlArgument(command.text.substr(0, blank));
+  if (LayoutOf(id).kind != ControlKind::TextField) Fault("type: " + NameOf(id) + " is no text field");
+  if (!window_->form().Enabled(id)) Fault("type: " + NameOf(id) + " is disabled");
+  const std::string text = blank == std::string::npos ? "" : command.text.substr(blank + 1);
+  window_->form().PupilTypes(id, Cp1251FromUtf8(text));
+}
+
+void Driver::CheckCommand(const Command& command) {
+  const auto words = Words(command.text);
+  if (words.size() != 2) Fault("check takes a control and a value");
+  const ControlId id = ControlArgument(words[0]);
+  if (LayoutOf(id).kind != ControlKind::CheckBox) Fault("check: " + NameOf(id) + " is no check box");
+  if (words[1] != "0" && words[1] != "1" && words[1] != "2") Fault("check: value " + words[1]);
+  window_->form().PupilSetsValue(id, static_cast<int16_t>(words[1][0] - '0'));
+}
+
+void Driver::FocusCommand(const Command& command) {
+  const ControlId id = ControlArgument(command.text);
+  if (!window_->FocusTo(id)) Fault("focus: " + NameOf(id) + " cannot take the focus");
+}
+
+void Driver::TabCommand(const Command&) { window_->Tab(); }
+
+void Driver::KeyCommand(const Command& command) {
+  if (command.text == "enter") window_->PressEnter();
+  else if (command.text == "escape") window_->PressEscape();
+  else Fault("key: " + command.text);
+}
+
+void Driver::ClickCommand(const Command& command) { window_->Click(ControlArgument(command.text)); }
+
+void Driver::MoveCommand(const Command& command) {
+  const auto words = Words(command.text);
+  if (words.size() != 2) Fault("move takes LEFT TOP");
+  const auto left = ReadScriptNumber(words[0]), top = ReadScriptNumber(words[1]);
+  if (!left || !top) Fault("move: a number does not read");
+  window_->form().HostMoved(RoundToFloat(*left), RoundToFloat(*top));
+}
+
+void Driver::RestartCommand(const Command&) { StartProgram(); }
+
+void Driver::RandomCommand(const Command& command) {
+  const auto words = Words(command.text);
+  if (words.empty()) Fault("random takes at least one value");
+  std::deque<float> draws;
+  for (const auto& word : words) {
+    const auto v = ReadScriptNumber(word);
+    if (!v) Fault("random: " + word + " does not read");
+    const float f = RoundToFloat(*v);
+    if (!(f >= 0.0f && f < 1.0f)) Fault("random: " + word + " is outside [0, 1)");
+    draws.push_back(f);
+  }
+  queuedDraws_.insert(queuedDraws_.end(), draws.begin(), draws.end());
+}
+
+void Driver::ClockCommand(const Command& command) {
+  const auto ms = ReadClock(command.text);
+  if (!ms) Fault("clock: " + command.text + " does not read");
+  clockMs_ = *ms;
+}
+
+void Driver::AdvanceCommand(const Command& command) {
+  const auto seconds = ReadScriptNumber(command.text);
+  if (!seconds || *seconds < 0 || !(*seconds < 1e12)) Fault("advance: " + command.text);
+  const auto ms = static_cast<long long>(std::llround(*seconds * 1000.0));
+  clockMs_ = (clockMs_ + ms) % (24LL * 3600 * 1000);
+}
+
+void Driver::DateCommand(const Command& command) { dateText_ = Cp1251FromUtf8(command.text); }
+
+void Driver::ScreenCommand(const Command& command) {
+  const auto words = Words(command.text);
+  if (words.size() != 2) Fault("screen takes WIDTH HEIGHT");
+  const auto width = ReadScriptNumber(words[0]), height = ReadScriptNumber(words[1]);
+  if (!width || !height) Fault("screen: a number does not read");
+  screenWidth_ = RoundToFloat(*width);
+  screenHeight_ = RoundToFloat(*height);
+  window_->form().HostScreen(screenWidth_, screenHeight_);
+}
+
+void Driver::TickCommand(const Command& command) {
+  long long count = 1;
+  if (command.hasText && !command.text.empty()) {
+    const auto n = ReadScriptNumber(command.text);
+    if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9) Fault("tick: " + command.text);
+    count = static_cast<long long>(*n);
+  }
+  for (long long i = 0; i < count; ++i) {
+    moved_ = false;
+    window_->Tick();
+    if (moved_) {
+      const Form& form = window_->form();
+      Line("moved " + FloatText(form.Left()) + " " + FloatText(form.Top()));
+    }
   }
 }
 
-bool Driver::RunAnyTimeCommand(const Command& command) {
-  const std::string& w = command.word;
-  if (w == "random") {
-    const auto words = Words(command.text);
-    if (words.empty()) Fault("random takes at least one value");
-    std::deque<float> draws;
-    for (const auto& word : words) {
-      const auto v = ReadScriptNumber(word);
-      if (!v) Fault("random: " + word + " does not read");
-      const float f = RoundToFloat(*v);
-      if (!(f >= 0.0f && f < 1.0f)) Fault("random: " + word + " is outside [0, 1)");
-      draws.push_back(f);
-    }
-    queuedDraws_.insert(queuedDraws_.end(), draws.begin(), draws.end());
-  } else if (w == "clock") {
-    const auto ms = ReadClock(command.text);
-    if (!ms) Fault("clock: " + command.text + " does not read");
-    clockMs_ = *ms;
-  } else if (w == "advance") {
-    const auto seconds = ReadScriptNumber(command.text);
-    if (!seconds || *seconds < 0 || !(*seconds < 1e12)) Fault("advance: " + command.text);
-    const auto ms = static_cast<long long>(std::llround(*seconds * 1000.0));
-    clockMs_ = (clockMs_ + ms) % (24LL * 3600 * 1000);
-  } else if (w == "date") {
-    dateText_ = Cp1251FromUtf8(command.text);
-  } else if (w == "screen") {
-    const auto words = Words(command.text);
-    if (words.size() != 2) Fault("screen takes WIDTH HEIGHT");
-    const auto width = ReadScriptNumber(words[0]), height = ReadScriptNumber(words[1]);
-    if (!width || !height) Fault("screen: a number does not read");
-    screenWidth_ = RoundToFloat(*width);
-    screenHeight_ = RoundToFloat(*height);
-    window_->form().HostScreen(screenWidth_, screenHeight_);
-  } else if (w == "tick") {
-    long long count = 1;
-    if (command.hasText && !command.text.empty()) {
-      const auto n = ReadScriptNumber(command.text);
-      if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9) Fault("tick: " + command.text);
-      count = static_cast<long long>(*n);
-    }
-    for (long long i = 0; i < count; ++i) {
-      moved_ = false;
-      window_->Tick();
-      if (moved_) {
-        const Form& form = window_->form();
-        Line("moved " + FloatText(form.Left()) + " " + FloatText(form.Top()));
-      }
-    }
-  } else if (w == "state") {
-    PrintState();
-  } else {
-    return false;
-  }
-  return true;
-}
+void Driver::StateCommand(const Command&) { PrintState(); }
 
 void Driver::PrintState() {
   const Form& form = window_->form();

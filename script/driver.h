@@ -4,10 +4,12 @@
 // a handler makes to the window is written to a transcript. Files are real, in the current
 // folder.
 
+#include <array>
 #include <deque>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/file_system.h"
 #include "runtime/services.h"
@@ -50,11 +52,39 @@ class Driver final : private Dialogs, private Clock, private RandomSource, priva
     std::string text;
   };
 
+  // Every command of the script language: its word, when it may come, and what runs it (a
+  // reply answers the open dialog instead).
+  enum class When { Window, AnyTime, Reply };
+  struct CommandBinding {
+    std::string_view word;
+    When when;
+    void (Driver::*run)(const Command&);  // none for a reply
+    Reply reply;                            // for a reply
+  };
+  static const std::array<CommandBinding, 20> kCommandTable;
+
   void StartProgram();
   // Reads and runs commands until a reply comes (inside a dialog) or the script ends.
   std::optional<DialogReply> RunCommands(bool inDialog);
-  void RunWindowCommand(const Command& command);
-  bool RunAnyTimeCommand(const Command& command);  // false: not one of them
+
+  // Window commands.
+  void TypeCommand(const Command& command);
+  void CheckCommand(const Command& command);
+  void FocusCommand(const Command& command);
+  void TabCommand(const Command& command);
+  void KeyCommand(const Command& command);
+  void ClickCommand(const Command& command);
+  void MoveCommand(const Command& command);
+  void RestartCommand(const Command& command);
+  // Commands that may come at any time.
+  void RandomCommand(const Command& command);
+  void ClockCommand(const Command& command);
+  void AdvanceCommand(const Command& command);
+  void DateCommand(const Command& command);
+  void ScreenCommand(const Command& command);
+  void TickCommand(const Command& command);
+  void StateCommand(const Command& command);
+
   void PrintState();
   void Line(const std::string& line);
   [[noreturn]] void Fault(const std::string& what);
