@@ -8,6 +8,10 @@
 
 namespace tq {
 
+// What the pupil is told (UTF-8) when the program is started a second time in one folder and
+// the running window cannot be brought to the front.
+inline constexpr const char* kAlreadyOpenText = "Программа уже открыта в этой папке.";
+
 class FolderLock {
  public:
   enum class State {
