@@ -129,8 +129,10 @@ void PupilCard::RecoverCard() {
     std::vector<std::string> lines = body->lines;
     for (auto& line : CardClosingLines()) lines.push_back(std::move(line));
     if (ReplaceCard(lines, false, kind != EntryKind::None) != Placed::Confirmed) return;
+  } else if (!body->copyGoes || fs.SyncFolder() != FileError::None) {
+    return;  // the copy goes only once the card's name is known to be on disk
   }
-  if (body->copyGoes) fs.Remove(CopyName());
+  fs.Remove(CopyName());
 }
 
 bool PupilCard::VerifyCard() {
