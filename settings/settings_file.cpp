@@ -72,6 +72,9 @@ SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::str
     return SaveOutcome{SaveResult::NotSaved, error};
   };
 
+  // Something at the settings file's name that is no file (nor a link) is never replaced.
+  if (files.Fs().Kind(kSettingsFileName) == EntryKind::Other)
+    return SaveOutcome{SaveResult::NotSaved, FileError::InTheWay, kSettingsFileName};
   // The new file is made new, never through a link or over something that is not ours; what
   // stands in its way is left as it is.
   FileError error = files.CreateForWriting(kNewSettingsFileName, kSettingsSlot);
