@@ -43,7 +43,8 @@ std::string NewCardMessage(const std::string& pupilName) {
 }
 
 std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason) {
-  std::string text = Lines({"Э-э-э... результат не удалось записать", "в файл " + pupilName + ".xls."});
+  std::string text =
+      Lines({"Э-э-э... результат не удалось записать", "в файл " + pupilName + ".xls."});
   if (!reason.empty()) text += CharFromCode(13) + reason;
   return text + CharFromCode(13) + Cp1251("Прежние результаты целы.");
 }

@@ -73,11 +73,10 @@ std::string PupilCard::CardName() const { return form_.PupilName + ".xls"; }
 std::string PupilCard::CopyName() const { return form_.PupilName + "_.xls"; }
 std::string PupilCard::BesideName() const { return form_.PupilName + ".xls.new"; }
 
-std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name,
-                                                             bool own) {
+std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name, bool own) {
   TextFiles& files = services_.Files();
-  readError_ = own ? files.OpenOwnForReading(name, kReadSlot)
-                   : files.OpenForReading(name, kReadSlot);
+  readError_ =
+      own ? files.OpenOwnForReading(name, kReadSlot) : files.OpenForReading(name, kReadSlot);
   if (readError_ != FileError::None) return std::nullopt;
   std::vector<std::string> lines;
   bool ended = false;
@@ -259,8 +258,8 @@ PupilCard::Placed PupilCard::ReplaceCard(const std::vector<std::string>& lines, 
   bool ok = WriteLines(lines) && files.SyncFile(kCardSlot) == FileError::None;
   if ((!ok || !keepOpen) && files.CloseFile(kCardSlot) != FileError::None) ok = false;
   if (ok) {
-    const FileError renamed = replace ? files.RenameFile(beside, CardName())
-                                      : files.Fs().RenameNew(beside, CardName());
+    const FileError renamed =
+        replace ? files.RenameFile(beside, CardName()) : files.Fs().RenameNew(beside, CardName());
     ok = renamed == FileError::None || Trouble(renamed, CardName());
   }
   if (!ok) {

@@ -33,8 +33,8 @@ QString ServerName(const tq::FolderLock& lock) {
 bool PeerIsThisUser(const QLocalSocket& socket) {
   struct ucred peer {};
   socklen_t size = sizeof peer;
-  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                      &peer, &size) == 0 &&
+  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
          peer.uid == ::getuid();
 }
 

@@ -136,7 +136,8 @@ FileSystem::Opened DiskFileSystem::OpenRegular(const std::string& name, int flag
     // The lock counts only if the name still leads to the file locked: another program may
     // have put a new file in its place between the open and the lock.
     struct stat now {};
-    const int named = (flags & O_NOFOLLOW) ? ::lstat(path.c_str(), &now) : ::stat(path.c_str(), &now);
+    const int named =
+        (flags & O_NOFOLLOW) ? ::lstat(path.c_str(), &now) : ::stat(path.c_str(), &now);
     if (named == 0 && SameFile(st, now)) return {fd, FileError::None};
     ::close(fd);
   }

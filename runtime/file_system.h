@@ -70,7 +70,7 @@ class FileSystem {
   // A rename that never replaces: Exists when `to` is taken.
   virtual FileError RenameNew(const std::string& from, const std::string& to) = 0;
   virtual FileError Remove(const std::string& name) = 0;  // the entry itself, never a link's target
-  virtual FileError SyncFolder() = 0;  // makes renames and removals durable
+  virtual FileError SyncFolder() = 0;                     // makes renames and removals durable
   virtual bool Exists(const std::string& name) = 0;
   virtual EntryKind Kind(const std::string& name) = 0;
   virtual std::vector<std::string> RegularFiles() = 0;  // the names of the folder's files

@@ -109,7 +109,8 @@ void RecoverSettingsFile(FileSystem& fs) {
   }
   if (kind != EntryKind::File) return;  // nothing, or not ours: left as it is
   const auto bytes = ReadSmallFile(fs, kNewSettingsFileName);
-  if (!bytes) return;  // cannot judge it now (or a running save holds it); the next start tries again
+  if (!bytes)
+    return;  // cannot judge it now (or a running save holds it); the next start tries again
   if (IsWholeSettingsFile(*bytes)) {
     if (fs.Rename(kNewSettingsFileName, kSettingsFileName) == FileError::None) fs.SyncFolder();
   } else if (fs.Remove(kNewSettingsFileName) == FileError::None) {

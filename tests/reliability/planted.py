@@ -32,7 +32,7 @@ SETTINGS, NEW_SETTINGS, NEW_CARD = "zolv.cfg", "zolv_.cfg", CARD + ".new"
 NAMES = (NEW_SETTINGS, NEW_CARD, COPY, CARD, SETTINGS)
 KINDS = ("link out", "dangling link", "FIFO", "folder", "read-only file")
 OLD_SETTINGS = b"gixfed\r\nOwl\r\n"
-OUTSIDE_BYTES = b"a file outside the folder\r\n"
+OUTSIDE_SETTINGS = b"hjyfed\r\nEve\r\n"  # whole, but another folder's: never to be taken in
 
 # What the pupil is told beyond the usual dialogs, by (name, kind); unlisted cases: nothing.
 NOT_RECORDED = "не удалось записать"
@@ -93,8 +93,9 @@ def run_case(driver, signature, name, kind, base):
     whole_card = card_bytes(signature, old_rows)
     # The file a link points at outside: what the name would hold, so that a program taking
     # it in would show it.
-    target_bytes = {CARD: whole_card, SETTINGS: OLD_SETTINGS, COPY: whole_card}.get(
-        name, OUTSIDE_BYTES)
+    outside_card = card_bytes(signature, old_rows + [row("outside")])
+    target_bytes = {CARD: whole_card, SETTINGS: OLD_SETTINGS, COPY: outside_card,
+                    NEW_CARD: outside_card, NEW_SETTINGS: OUTSIDE_SETTINGS}[name]
     with open(os.path.join(outside, "target"), "wb") as f:
         f.write(target_bytes)
     if name != CARD:
@@ -122,6 +123,13 @@ def run_case(driver, signature, name, kind, base):
     problems = []
     if outside_state(outside) != before_outside:
         problems.append("something outside the folder was written or made")
+    if kind == "link out" and name not in (CARD, SETTINGS):
+        # What a link at a temporary name points at is never taken in.
+        if any("Eve" in line for line in transcript):
+            problems.append("the settings outside were taken in")
+        if os.path.isfile(os.path.join(folder, CARD)) and "<td>outside</td>" in open(
+                os.path.join(folder, CARD), "rb").read().decode("cp1251"):
+            problems.append("the card outside was taken in")
     told = [line.split(" ", 3)[3] for line in transcript if line.startswith("message ")]
     told = [t for t in told if not any(r in t for r in ROUTINE)]
     want = TOLD.get((name, kind))
