@@ -88,11 +88,14 @@ std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& 
     lines.push_back(std::move(*line));
   }
   readError_ = files.SlotError(kReadSlot);
+  const bool unended = files.LastLineUnended(kReadSlot);
   files.CloseFile(kReadSlot);
   if (readError_ != FileError::None) return std::nullopt;
-  // A card without its results end was cut off while a drill had it open. Its last line, when
-  // it is no whole row, is what a finishing write left torn before anyone was told of it.
-  if (!ended && lines.size() > kCardHeadingLines && !IsWholeRow(lines.back())) lines.pop_back();
+  // A card without its results end was cut off while a drill had it open. A last line without
+  // its line end that is no whole row is what a finishing write left torn before anyone was
+  // told of it: it is no row, and it goes.
+  if (!ended && unended && lines.size() > kCardHeadingLines && !IsWholeRow(lines.back()))
+    lines.pop_back();
   return lines;
 }
 

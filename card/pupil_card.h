@@ -42,8 +42,8 @@ class PupilCard final : public CardOperations {
   std::string BesideName() const;  // a new card written whole before it takes the card's name
 
   // The lines of the file `name` before the first "</table>" (all when there is none, but for
-  // a torn last line that is no whole row); no value when it cannot be read (readError_ says
-  // why). `own`: a temporary of ours, never read through a link.
+  // a torn last line: no whole row, no line end); no value when it cannot be read (readError_
+  // says why). `own`: a temporary of ours, never read through a link.
   std::optional<std::vector<std::string>> ReadLines(const std::string& name, bool own);
   bool WriteLines(const std::vector<std::string>& lines);  // to slot 1, every write checked
 

@@ -28,11 +28,13 @@ const std::string kComment = "fuzz comment";
 
 // The result rows of a card: the lines before the first line equal to "</table>" that begin
 // as a row does, but for the heading's second row. In a card without that line, a last line
-// after the heading that is no whole row is what a torn write left, and no row.
-std::vector<std::string> RowsOf(const std::vector<std::string>& lines) {
+// after the heading that is no whole row and has no line end (`unended`) is what a torn write
+// left, and no row.
+std::vector<std::string> RowsOf(const std::vector<std::string>& lines, bool unended = false) {
   size_t end = 0;
   while (end < lines.size() && lines[end] != "</table>") ++end;
-  if (end == lines.size() && end > kCardHeadingLines && !IsWholeRow(lines[end - 1])) --end;
+  if (unended && end == lines.size() && end > kCardHeadingLines && !IsWholeRow(lines[end - 1]))
+    --end;
   std::vector<std::string> rows;
   for (size_t i = 0; i < end; ++i) {
     const std::string& line = lines[i];
@@ -100,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     fuzz::WriteFile(kCard, bytes);
   }
-  const auto rowsBefore = RowsOf(fuzz::SplitLines(bytes));  // the whole old card's
+  const bool unended = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+  const auto rowsBefore = RowsOf(fuzz::SplitLines(bytes), unended);  // the whole old card's
 
   {
     Program program;

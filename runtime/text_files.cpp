@@ -42,6 +42,11 @@ bool TextFiles::IsOpen(int slot) const {
   return s && s->mode != Mode::Closed;
 }
 
+bool TextFiles::LastLineUnended(int slot) const {
+  const Slot* s = SlotAt(slot);
+  return s && s->lastUnended;
+}
+
 FileError TextFiles::SlotError(int slot) const {
   const Slot* s = SlotAt(slot);
   return s ? s->error : FileError::Other;
@@ -123,6 +128,7 @@ std::optional<std::string> TextFiles::ReadLine(int slot) {
       if (s->position >= s->buffer.size()) return std::nullopt;  // nothing left
       std::string line = s->buffer.substr(s->position);  // a last line without its end
       s->position = s->buffer.size();
+      s->lastUnended = true;
       return line;
     }
     scan = s->position + offset;

@@ -45,6 +45,9 @@ class TextFiles {
   FileError DeleteFile(const std::string& path);
   FileError SyncFolder();
 
+  // Whether the last line ReadLine gave was the file's end without a line end after it, as a
+  // write cut off part way leaves it.
+  bool LastLineUnended(int slot) const;
   bool IsOpen(int slot) const;
   FileError SlotError(int slot) const;  // the first failure since the slot was opened
   FileSystem& Fs() { return fs_; }
@@ -58,6 +61,7 @@ class TextFiles {
     std::string buffer;  // read-ahead or pending output
     size_t position = 0;  // next unread byte of `buffer`
     bool atEnd = false;
+    bool lastUnended = false;
   };
 
   // Closes what `slot` holds, then opens `path` in it with the file system's call `open`.

@@ -49,6 +49,8 @@ TEST(CardCrashStates, ATornLastLineThatNobodyWasToldOfIsNoRow) {
       {"inside the closing lines", r2 + "\r\n</ta", {r1, r2, fresh}},
       {"between the row and its line end", r2, {r1, r2, fresh}},
       {"before anything was written", "", {r1, fresh}},
+      // A line with its line end was no torn write: an editor's line stays, as it always did.
+      {"an editor's line, whole", "</TABLE>\r\n", {r1, "</TABLE>", fresh}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
