@@ -35,6 +35,10 @@ std::string ResultRow(const std::vector<std::string>& cells) {
   return row;
 }
 
+bool IsWholeRow(std::string_view line) {
+  return line.starts_with("<tr><td>") && line.ends_with("</td></tr>");
+}
+
 std::string CellText(std::string_view typed) {
   std::string out;
   out.reserve(typed.size());

@@ -17,6 +17,9 @@ inline constexpr std::string_view kCardSignatureLine =
 // The line that ends the results table; the first line equal to it ends a card's results.
 inline constexpr std::string_view kResultsEndLine = "</table>";
 
+// How many lines the heading has.
+inline constexpr size_t kCardHeadingLines = 5;
+
 // Lines 1 to 5 of the card of `pupilName`.
 std::vector<std::string> CardHeading(const std::string& pupilName);
 // The three lines after the results: "</table>", "</td></tr></table>", "</html>".
@@ -26,6 +29,8 @@ std::vector<std::string> EmptyCard(const std::string& pupilName);
 
 // One result row: "<tr><td>", the cells joined by "</td><td>", "</td></tr>".
 std::string ResultRow(const std::vector<std::string>& cells);
+// Whether a line is a whole result row: it begins and ends as ResultRow makes it.
+bool IsWholeRow(std::string_view line);
 
 // A text the pupil typed, made safe for a cell: "&", "<" and ">" become "&amp;", "&lt;" and
 // "&gt;", so the page shows it as typed and it cannot add markup; a CR or LF becomes a blank,

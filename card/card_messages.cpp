@@ -42,9 +42,18 @@ std::string NewCardMessage(const std::string& pupilName) {
                 "Excel или Iexplorer..."});
 }
 
-std::string NotRecordedMessage(const std::string& pupilName) {
-  return Lines({"Э-э-э... результат не удалось записать", "в файл " + pupilName + ".xls.",
-                "Прежние результаты целы."});
+std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason) {
+  std::string text =
+      Lines({"Э-э-э... результат не удалось записать", "в файл " + pupilName + ".xls."});
+  if (!reason.empty()) text += CharFromCode(13) + reason;
+  return text + CharFromCode(13) + Cp1251("Прежние результаты целы.");
+}
+
+std::string CardBusyReason() { return Cp1251("Карточку сейчас пишет другая программа."); }
+
+// File names are Latin letters, "_" and "." only.
+std::string InTheWayReason(const std::string& fileName) {
+  return Cp1251("В папке мешает посторонний файл " + fileName + ".");
 }
 
 }  // namespace tq

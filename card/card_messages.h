@@ -14,6 +14,10 @@ std::string StrangeCardMessage(const std::string& pupilName);
 // The pupil has no card yet: a new one is made.
 std::string NewCardMessage(const std::string& pupilName);
 // A finished drill whose row could not be put on the card; the earlier rows are kept.
-std::string NotRecordedMessage(const std::string& pupilName);
+// `reason`, when not empty, is a line of its own before the last (see the two below).
+std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason = {});
+// Reasons a row could not be put on the card that the pupil can do something about.
+std::string CardBusyReason();                             // another program has it open
+std::string InTheWayReason(const std::string& fileName);  // something not ours at that name
 
 }  // namespace tq

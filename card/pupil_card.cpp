@@ -42,6 +42,28 @@ std::string DivisionCell(const Form& form) {
   return SignedNumberText(ParseNumber(typed));
 }
 
+// The lock on the card that keeps the other programs off it, released at the end of the scope.
+// There is nothing to hold when there is no card (or a link to nothing).
+class HeldLock {
+ public:
+  HeldLock(FileSystem& fs, const std::string& name) : fs_(fs) {
+    const auto opened = fs.Lock(name);
+    handle_ = opened.handle;
+    error_ = opened.error == FileError::NotFound ? FileError::None : opened.error;
+  }
+  ~HeldLock() {
+    if (handle_ != FileSystem::kNoHandle) fs_.Close(handle_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  FileError error() const { return error_; }
+
+ private:
+  FileSystem& fs_;
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  FileError error_ = FileError::None;
+};
+
 }  // namespace
 
 PupilCard::PupilCard(Form& form, Services& services) : form_(form), services_(services) {}
@@ -50,18 +72,29 @@ std::string PupilCard::CardName() const { return form_.PupilName + ".xls"; }
 std::string PupilCard::CopyName() const { return form_.PupilName + "_.xls"; }
 std::string PupilCard::BesideName() const { return form_.PupilName + ".xls.new"; }
 
-std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name,
-                                                             bool toResultsEnd) {
+std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name, bool own) {
   TextFiles& files = services_.Files();
-  if (files.OpenForReading(name, kReadSlot) != FileError::None) return std::nullopt;
+  readError_ =
+      own ? files.OpenOwnForReading(name, kReadSlot) : files.OpenForReading(name, kReadSlot);
+  if (readError_ != FileError::None) return std::nullopt;
   std::vector<std::string> lines;
+  bool ended = false;
   while (auto line = files.ReadLine(kReadSlot)) {
-    if (toResultsEnd && *line == kResultsEndLine) break;
+    if (*line == kResultsEndLine) {
+      ended = true;
+      break;
+    }
     lines.push_back(std::move(*line));
   }
-  const bool whole = files.SlotError(kReadSlot) == FileError::None;
+  readError_ = files.SlotError(kReadSlot);
+  const bool unended = files.LastLineUnended(kReadSlot);
   files.CloseFile(kReadSlot);
-  if (!whole) return std::nullopt;
+  if (readError_ != FileError::None) return std::nullopt;
+  // A card without its results end was cut off while a drill had it open. A last line without
+  // its line end that is no whole row is what a finishing write left torn before anyone was
+  // told of it: it is no row, and it goes.
+  if (!ended && unended && lines.size() > kCardHeadingLines && !IsWholeRow(lines.back()))
+    lines.pop_back();
   return lines;
 }
 
@@ -72,7 +105,36 @@ bool PupilCard::WriteLines(const std::vector<std::string>& lines) {
   return true;
 }
 
-void PupilCard::CreateCard() { ReplaceCard(EmptyCard(form_.PupilName), false); }
+void PupilCard::CreateCard() {
+  FileSystem& fs = services_.Fs();
+  const EntryKind kind = fs.Kind(CardName());
+  if (kind == EntryKind::Other) return;  // not a card: never replaced
+  const HeldLock lock(fs, CardName());
+  if (lock.error() != FileError::None) return;  // another program has it open: left alone
+  ReplaceCard(EmptyCard(form_.PupilName), false, kind != EntryKind::None);
+}
+
+void PupilCard::RecoverCard() {
+  FileSystem& fs = services_.Fs();
+  if (open_) return;
+  const EntryKind copyKind = fs.Kind(CopyName());
+  if (copyKind == EntryKind::Link) fs.Remove(CopyName());  // never ours; its target stays
+  if (copyKind != EntryKind::File) return;
+  const EntryKind kind = fs.Kind(CardName());
+  if (kind == EntryKind::Other) return;
+  const HeldLock lock(fs, CardName());
+  if (lock.error() != FileError::None) return;
+  const auto body = ReadBody();
+  if (!body) return;
+  if (body->fromCopy) {
+    std::vector<std::string> lines = body->lines;
+    for (auto& line : CardClosingLines()) lines.push_back(std::move(line));
+    if (ReplaceCard(lines, false, kind != EntryKind::None) != Placed::Confirmed) return;
+  } else if (!body->copyGoes || fs.SyncFolder() != FileError::None) {
+    return;  // the copy goes only once the card's name is known to be on disk
+  }
+  fs.Remove(CopyName());
+}
 
 bool PupilCard::VerifyCard() {
   TextFiles& files = services_.Files();
@@ -104,7 +166,7 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   // When the card could not be opened at the start, the disk may be back by now.
   if (!open_) open_ = OpenCardForDrill();
   if (!open_) {
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName), MessageStyle::Critical, kProgramTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical, kProgramTitle);
     return;
   }
   const std::string comment =
@@ -125,85 +187,90 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   std::vector<std::string> tail = {ResultRow(cells)};
   for (auto& line : CardClosingLines()) tail.push_back(std::move(line));
   if (!CompleteCard(tail))
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName), MessageStyle::Critical, kProgramTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical, kProgramTitle);
+}
+
+std::optional<PupilCard::Body> PupilCard::ReadBody() {
+  FileSystem& fs = services_.Fs();
+  std::optional<std::vector<std::string>> card;
+  if (fs.Kind(CardName()) != EntryKind::None) {
+    card = ReadLines(CardName(), false);
+    if (!card && readError_ != FileError::NotFound) {
+      Trouble(readError_, CardName());
+      return std::nullopt;
+    }
+  }
+  EntryKind copyKind = fs.Kind(CopyName());
+  if (copyKind == EntryKind::Link) {
+    fs.Remove(CopyName());  // never ours; its target is never read
+    copyKind = EntryKind::None;
+  }
+  // Only a regular file can be a copy this program left; anything else there is not read.
+  if (copyKind != EntryKind::File) {
+    if (!card) return std::nullopt;
+    return Body{std::move(*card), false, false};
+  }
+  // A copy left by a drill start that was cut off. It is read before anything touches it,
+  // and goes only when the card holds all it holds. One that cannot be read may hold rows the
+  // card lost: nothing is written until it can be read.
+  auto copy = ReadLines(CopyName(), true);
+  if (!copy) {
+    Trouble(readError_, CopyName());
+    return std::nullopt;
+  }
+  if (!card || (IsCutOff(*card, *copy) && !IsPrefix(*copy, *card)))
+    return Body{std::move(*copy), true, true};  // the copy has rows the card lost
+  // The card holds every line of the copy, and the copy may go; or each holds rows the other
+  // lacks, and the copy is kept as it is while the card goes on.
+  const bool copyGoes = IsPrefix(*copy, *card);
+  return Body{std::move(*card), false, copyGoes};
 }
 
 bool PupilCard::OpenCardForDrill() {
   FileSystem& fs = services_.Fs();
-  if (fs.Exists(CopyName())) {
-    // A copy left by a drill that was cut off while it began. It is read before anything
-    // touches it, and goes only when the card holds all it holds.
-    const auto copy = ReadLines(CopyName(), true);
-    std::optional<std::vector<std::string>> card;
-    if (fs.Exists(CardName())) {
-      card = ReadLines(CardName(), true);
-      if (!card) return false;
-    }
-    // A copy that cannot be read may hold rows the card lost: nothing is written until it
-    // can be read.
-    if (!copy) return false;
-    if (!card || (IsCutOff(*card, *copy) && !IsPrefix(*copy, *card)))
-      return RebuildFromCopy();  // the copy has rows the card lost: it is the card now
-    if (!IsPrefix(*copy, *card)) {
-      // Rows on both sides that the other lacks: the copy is kept as it is, and the card takes
-      // its new form beside it instead.
-      if (!ReplaceCard(*card, true)) return false;
-      body_ = *card;
-      return true;
-    }
-    // The card holds every line of the copy: the rename below may replace it.
-  }
-  if (services_.Files().RenameFile(CardName(), CopyName()) != FileError::None) return false;
-  return RebuildFromCopy();
-}
-
-bool PupilCard::RebuildFromCopy() {
-  TextFiles& files = services_.Files();
-  auto body = ReadLines(CopyName(), true);
-  if (!body || files.OpenForWriting(CardName(), kCardSlot) != FileError::None) {
-    RestoreCopy();
-    return false;
-  }
-  // Every write is checked (a short one counts as a failure) and the card synced, so the new
-  // card is whole on disk before anything else happens.
-  if (!WriteLines(*body) || files.SyncFile(kCardSlot) != FileError::None) {
-    files.CloseFile(kCardSlot);
-    RestoreCopy();
-    return false;
-  }
-  body_ = std::move(*body);
-  // One folder sync makes both the rename and the new card's name durable; only then may the
-  // copy go. Its removal need not be synced: a copy that comes back after a power cut holds
-  // nothing the card lacks, and the next drill replaces it.
-  if (files.SyncFolder() == FileError::None) files.DeleteFile(CopyName());
+  trouble_.clear();
+  const EntryKind kind = fs.Kind(CardName());
+  if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
+  // Held from before the card is read until the new card, locked by its own open slot, has
+  // taken its name: no other program moves or rewrites it in between.
+  const HeldLock lock(fs, CardName());
+  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
+  auto body = ReadBody();
+  if (!body) return false;
+  const Placed placed = ReplaceCard(body->lines, true, kind != EntryKind::None);
+  if (placed == Placed::Failed) return false;
+  body_ = std::move(body->lines);
+  // The copy goes only once the folder has confirmed the new card under its name; its own
+  // removal need not be synced, since a copy that comes back holds nothing the card lacks.
+  if (body->copyGoes && placed == Placed::Confirmed) fs.Remove(CopyName());
   return true;
 }
 
-void PupilCard::RestoreCopy() {
-  TextFiles& files = services_.Files();
-  if (files.RenameFile(CopyName(), CardName()) == FileError::None) files.SyncFolder();
-}
-
-bool PupilCard::ReplaceCard(const std::vector<std::string>& lines, bool keepOpen) {
+PupilCard::Placed PupilCard::ReplaceCard(const std::vector<std::string>& lines, bool keepOpen,
+                                         bool replace) {
   TextFiles& files = services_.Files();
   const std::string beside = BesideName();
-  bool ok = files.OpenForWriting(beside, kCardSlot) == FileError::None;
+  const FileError created = files.CreateForWriting(beside, kCardSlot);
+  if (created != FileError::None) {
+    Trouble(created, beside);  // whatever stands there is not ours and stays
+    return Placed::Failed;
+  }
+  // Every write is checked (a short one counts as a failure) and the file synced, so the new
+  // card is whole on disk before it takes the card's name.
+  bool ok = WriteLines(lines) && files.SyncFile(kCardSlot) == FileError::None;
+  if ((!ok || !keepOpen) && files.CloseFile(kCardSlot) != FileError::None) ok = false;
   if (ok) {
-    ok = WriteLines(lines) && files.SyncFile(kCardSlot) == FileError::None;
-    if ((!ok || !keepOpen) && files.CloseFile(kCardSlot) != FileError::None) ok = false;
-    ok = ok && files.RenameFile(beside, CardName()) == FileError::None;
+    const FileError renamed =
+        replace ? files.RenameFile(beside, CardName()) : files.Fs().RenameNew(beside, CardName());
+    ok = renamed == FileError::None || Trouble(renamed, CardName());
   }
   if (!ok) {
     if (files.IsOpen(kCardSlot)) files.CloseFile(kCardSlot);
     files.DeleteFile(beside);
-    return false;
+    return Placed::Failed;
   }
-  if (files.SyncFolder() != FileError::None) {
-    // The new card is in place, but its name may not survive a power cut.
-    if (files.IsOpen(kCardSlot)) files.CloseFile(kCardSlot);
-    return false;
-  }
-  return true;
+  // The new card is in place; only a folder sync makes its name survive a power cut.
+  return files.SyncFolder() == FileError::None ? Placed::Confirmed : Placed::InPlace;
 }
 
 bool PupilCard::CompleteCard(const std::vector<std::string>& tail) {
@@ -215,8 +282,20 @@ bool PupilCard::CompleteCard(const std::vector<std::string>& tail) {
   bool ok = WriteLines(tail) && files.SyncFile(kCardSlot) == FileError::None;
   if (files.CloseFile(kCardSlot) != FileError::None) ok = false;
   if (ok) return true;
-  // The open card could not be completed: the whole card is written anew beside it.
-  return ReplaceCard(whole, false);
+  // The open card could not be completed: the whole card is written anew beside it, unless
+  // another program has taken the card meanwhile.
+  FileSystem& fs = services_.Fs();
+  const EntryKind kind = fs.Kind(CardName());
+  if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
+  const HeldLock lock(fs, CardName());
+  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
+  return ReplaceCard(whole, false, kind != EntryKind::None) == Placed::Confirmed;
+}
+
+bool PupilCard::Trouble(FileError error, const std::string& name) {
+  if (error == FileError::Busy) trouble_ = CardBusyReason();
+  if (error == FileError::InTheWay) trouble_ = InTheWayReason(name);
+  return false;
 }
 
 }  // namespace tq

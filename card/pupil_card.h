@@ -20,11 +20,15 @@ class PupilCard final : public CardOperations {
   PupilCard(Form& form, Services& services);
 
   // Writes a card without rows, replacing whatever stood under the card's name only once the
-  // new card is whole on disk.
+  // new card is whole on disk. A card another program has open for a drill, or something at the
+  // card's name that is not a file, is left as it is.
   void CreateCard() override;
   // Whether line 2 of the card is the signature line. A card that cannot be read is not
   // judged, so a file held by another program is never replaced for it.
   bool VerifyCard() override;
+  // Puts back on the card the rows of a copy NAME_.xls that a cut-off drill start left, so
+  // that sign-in judges the card as it was.
+  void RecoverCard() override;
   void BeginCardDrill() override;
   void AbandonCardDrill() override;
   void FinishCardDrill(const DrillResult& result) override;
@@ -34,32 +38,43 @@ class PupilCard final : public CardOperations {
 
  private:
   std::string CardName() const;
-  std::string CopyName() const;    // the temporary copy while a drill begins
+  std::string CopyName() const;    // the copy an earlier drill start may have left
   std::string BesideName() const;  // a new card written whole before it takes the card's name
 
-  // The lines of the file `name`, or when `toResultsEnd` those before the first "</table>" (all
-  // lines when there is none); no value when the file cannot be read.
-  std::optional<std::vector<std::string>> ReadLines(const std::string& name, bool toResultsEnd);
+  // The lines of the file `name` before the first "</table>" (all when there is none, but for
+  // a torn last line: no whole row, no line end); no value when it cannot be read (readError_
+  // says why). `own`: a temporary of ours, never read through a link.
+  std::optional<std::vector<std::string>> ReadLines(const std::string& name, bool own);
   bool WriteLines(const std::vector<std::string>& lines);  // to slot 1, every write checked
 
+  // What the card must hold now, heading and rows, taking in a left copy.
+  struct Body {
+    std::vector<std::string> lines;
+    bool fromCopy = false;  // the copy holds rows the card lacks
+    bool copyGoes = false;  // the copy may go once the card holding `lines` is confirmed
+  };
+  std::optional<Body> ReadBody();
+
   // Rebuilds the card without its closing lines and leaves it open in slot 1; false when the
-  // card cannot be prepared (nothing on disk is then lost, and a copy may be left).
+  // card cannot be prepared (nothing on disk is then lost).
   bool OpenCardForDrill();
-  // The card is rebuilt from the copy NAME_.xls, which holds every row.
-  bool RebuildFromCopy();
-  // Puts the copy back under the card's name after a failed rebuild.
-  void RestoreCopy();
-  // Writes `lines` under the beside name, every write checked, syncs them and renames the file
-  // onto the card; keeps it open in slot 1 when `keepOpen`. False when any step fails.
-  bool ReplaceCard(const std::vector<std::string>& lines, bool keepOpen);
+  enum class Placed { Failed, InPlace, Confirmed };  // InPlace: the folder sync failed
+  // Writes `lines` as a new file beside the card, every write checked, syncs it and renames it
+  // onto the card (onto nothing when `replace` is false); keeps it open in slot 1 when
+  // `keepOpen`. The caller holds the card's lock.
+  Placed ReplaceCard(const std::vector<std::string>& lines, bool keepOpen, bool replace);
   // Appends `tail` to the open card and closes it, or, when that fails, writes the whole card
   // anew beside it. False when the card could not be completed either way.
   bool CompleteCard(const std::vector<std::string>& tail);
+  // Keeps, for the pupil's message, why `name` stopped the card's work; false.
+  bool Trouble(FileError error, const std::string& name);
 
   Form& form_;
   Services& services_;
   bool open_ = false;
   std::vector<std::string> body_;  // what the open card holds: heading and rows
+  FileError readError_ = FileError::None;
+  std::string trouble_;  // a line for the pupil on why the card could not be written
 };
 
 }  // namespace tq

@@ -44,6 +44,8 @@ void SignIn(Context& context) {
   form.SignedIn = -1;
   form.SetCaption(ControlId::Label4, form.PupilName);
   form.SetFilePattern(form.PupilName + ".xls");
+  // A card that a crash left moved aside is put back first, so that it is judged as it was.
+  context.card.RecoverCard();
   form.CardMatchCount = static_cast<int16_t>(services.CountMatchingFiles(form.FilePattern()));
 
   if (form.CardMatchCount != 0) {

@@ -1,7 +1,7 @@
 #pragma once
-// What a drill hands to the pupil's card, and the five operations on the card as the drill run
-// and sign-in call them: CreateCard and VerifyCard for sign-in, and the three drill hooks,
-// which the drill calls only while a pupil is signed in. The card implements them.
+// What a drill hands to the pupil's card, and the operations on the card as the drill run and
+// sign-in call them: RecoverCard, CreateCard and VerifyCard for sign-in, and the three drill
+// hooks, which the drill calls only while a pupil is signed in. The card implements them.
 
 #include <cstdint>
 
@@ -18,6 +18,8 @@ class CardOperations {
   virtual ~CardOperations() = default;
   virtual void CreateCard() = 0;
   virtual bool VerifyCard() = 0;
+  // Before sign-in looks at the card: what a crash left half done is put right.
+  virtual void RecoverCard() = 0;
   virtual void BeginCardDrill() = 0;
   virtual void AbandonCardDrill() = 0;
   virtual void FinishCardDrill(const DrillResult& result) = 0;

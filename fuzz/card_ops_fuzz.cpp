@@ -3,13 +3,15 @@
 // drill start stopped half way leaves: the old card under the temporary name and its first
 // part under the card's own name); the rest is the card. Whatever the card holds, no operation
 // crashes and no result row is lost: every row that stood before the card's end of results is still
-// on the card afterwards, in the same order, and a finished drill adds its own.
+// on the card afterwards, in the same order, and a finished drill adds its own. A second drill
+// after the first also shows that the first gave back the card's lock.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "card/card_format.h"
 #include "card/pupil_card.h"
 #include "fuzz/fuzz_support.h"
 #include "runtime/services.h"
@@ -25,11 +27,17 @@ const std::string kCopy = "Owl_.xls";
 const std::string kComment = "fuzz comment";
 
 // The result rows of a card: the lines before the first line equal to "</table>" that begin
-// as a row does, but for the heading's second row.
-std::vector<std::string> RowsOf(const std::vector<std::string>& lines) {
+// as a row does, but for the heading's second row. In a card without that line, a last line
+// after the heading that is no whole row and has no line end (`unended`) is what a torn write
+// left, and no row.
+std::vector<std::string> RowsOf(const std::vector<std::string>& lines, bool unended = false) {
+  size_t end = 0;
+  while (end < lines.size() && lines[end] != "</table>") ++end;
+  if (unended && end == lines.size() && end > kCardHeadingLines && !IsWholeRow(lines[end - 1]))
+    --end;
   std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    if (line == "</table>") break;
+  for (size_t i = 0; i < end; ++i) {
+    const std::string& line = lines[i];
     if (line.rfind("<tr><td>", 0) == 0 && line != "<tr><td>From</td><td>+</td><td>%</td></tr>")
       rows.push_back(line);
   }
@@ -94,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     fuzz::WriteFile(kCard, bytes);
   }
-  const auto rowsBefore = RowsOf(fuzz::SplitLines(bytes));  // the whole old card's
+  const bool unended = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+  const auto rowsBefore = RowsOf(fuzz::SplitLines(bytes), unended);  // the whole old card's
 
   {
     Program program;

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace tq {
@@ -21,8 +23,31 @@ FileError FromErrno(int err) {
     case EROFS: return FileError::ReadOnly;
     case EACCES:
     case EPERM: return FileError::PermissionDenied;
+    case EWOULDBLOCK: return FileError::Busy;
+    // A link where none may be, a directory, a FIFO without a reader, a socket or a device.
+    case ELOOP:
+    case EISDIR:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV: return FileError::InTheWay;
+    case EEXIST:
+    case ENOTEMPTY: return FileError::Exists;
     default: return FileError::Other;
   }
+}
+
+// How many times a lock is taken again when the name moved on to another file meanwhile.
+constexpr int kLockAttempts = 8;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes the lock on an open file without waiting: None, Busy, or None where the file system
+// has no such locks (a network share, say), so that nobody is kept from working there.
+FileError TakeLock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileError::None;
+  return errno == EWOULDBLOCK ? FileError::Busy : FileError::None;
 }
 
 // A name that would leave the working folder is refused: names carry no folder.
@@ -63,6 +88,9 @@ const char* FileErrorName(FileError error) {
     case FileError::Io: return "I/O error";
     case FileError::ReadOnly: return "read-only";
     case FileError::PermissionDenied: return "permission denied";
+    case FileError::Busy: return "busy";
+    case FileError::InTheWay: return "in the way";
+    case FileError::Exists: return "exists";
     case FileError::Other: return "other";
   }
   return "other";
@@ -88,23 +116,101 @@ std::string DiskFileSystem::PathOf(const std::string& name) const {
   return folder_.empty() ? name : folder_ + "/" + name;
 }
 
-FileSystem::Opened DiskFileSystem::OpenRead(const std::string& name) {
+FileSystem::Opened DiskFileSystem::OpenRegular(const std::string& name, int flags, bool lock) {
   if (!IsPlainName(name)) return {kNoHandle, FileError::NotFound};
-  const int fd = ::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {kNoHandle, FromErrno(errno)};
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+  const std::string path = PathOf(name);
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    // Without O_NONBLOCK a FIFO would keep the open waiting for a writer for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd < 0) return {kNoHandle, FromErrno(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return {kNoHandle, FileError::InTheWay};
+    }
+    if (!lock) return {fd, FileError::None};
+    if (TakeLock(fd) == FileError::Busy) {
+      ::close(fd);
+      return {kNoHandle, FileError::Busy};
+    }
+    // The lock counts only if the name still leads to the file locked: another program may
+    // have put a new file in its place between the open and the lock.
+    struct stat now {};
+    const int named =
+        (flags & O_NOFOLLOW) ? ::lstat(path.c_str(), &now) : ::stat(path.c_str(), &now);
+    if (named == 0 && SameFile(st, now)) return {fd, FileError::None};
     ::close(fd);
-    return {kNoHandle, FileError::Other};
   }
-  return {fd, FileError::None};
+  return {kNoHandle, FileError::Busy};
+}
+
+FileSystem::Opened DiskFileSystem::OpenRead(const std::string& name) {
+  return OpenRegular(name, 0, false);
+}
+
+FileSystem::Opened DiskFileSystem::OpenReadOwn(const std::string& name) {
+  return OpenRegular(name, O_NOFOLLOW, true);
+}
+
+FileSystem::Opened DiskFileSystem::Lock(const std::string& name) {
+  return OpenRegular(name, 0, true);
 }
 
 FileSystem::Opened DiskFileSystem::OpenWrite(const std::string& name) {
   if (!IsPlainName(name)) return {kNoHandle, FileError::PermissionDenied};
-  const int fd = ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return {kNoHandle, FromErrno(errno)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {kNoHandle, FileError::InTheWay};
+  }
+  // Emptied only once it is known to be a regular file.
+  if (::ftruncate(fd, 0) != 0) {
+    const FileError error = FromErrno(errno);
+    ::close(fd);
+    return {kNoHandle, error};
+  }
   return {fd, FileError::None};
+}
+
+FileError DiskFileSystem::ClearStale(const std::string& name) {
+  const std::string path = PathOf(name);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileError::None : FromErrno(errno);
+  if (S_ISLNK(st.st_mode))  // the link goes; whatever it points at is never touched
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? FileError::None : FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return FileError::InTheWay;
+  // A regular file goes only when no running program holds it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileError::InTheWay;
+  FileError result = TakeLock(fd);
+  struct stat held {};
+  if (result == FileError::None && ::fstat(fd, &held) == 0 && SameFile(st, held) &&
+      ::unlink(path.c_str()) != 0 && errno != ENOENT)
+    result = FromErrno(errno);
+  ::close(fd);
+  return result;
+}
+
+FileSystem::Opened DiskFileSystem::CreateNew(const std::string& name) {
+  if (!IsPlainName(name)) return {kNoHandle, FileError::PermissionDenied};
+  const std::string path = PathOf(name);
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      if (TakeLock(fd) == FileError::Busy) {  // another program reached it first: it is theirs
+        ::close(fd);
+        return {kNoHandle, FileError::Busy};
+      }
+      return {fd, FileError::None};
+    }
+    if (errno != EEXIST) return {kNoHandle, FromErrno(errno)};
+    const FileError cleared = ClearStale(name);
+    if (cleared != FileError::None) return {kNoHandle, cleared};
+  }
+  return {kNoHandle, FileError::Busy};
 }
 
 FileSystem::Transferred DiskFileSystem::Read(Handle handle, char* buffer, size_t size) {
@@ -138,6 +244,17 @@ FileError DiskFileSystem::Rename(const std::string& from, const std::string& to)
                                                                   : FromErrno(errno);
 }
 
+FileError DiskFileSystem::RenameNew(const std::string& from, const std::string& to) {
+  if (!IsPlainName(from) || !IsPlainName(to)) return FileError::PermissionDenied;
+  const std::string source = PathOf(from), target = PathOf(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return FileError::None;
+  if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+  // A file system without the flag: a hard link never replaces either.
+  if (::link(source.c_str(), target.c_str()) != 0) return FromErrno(errno);
+  return ::unlink(source.c_str()) == 0 ? FileError::None : FromErrno(errno);
+}
+
 FileError DiskFileSystem::Remove(const std::string& name) {
   if (!IsPlainName(name)) return FileError::PermissionDenied;
   return ::unlink(PathOf(name).c_str()) == 0 ? FileError::None : FromErrno(errno);
@@ -155,6 +272,15 @@ bool DiskFileSystem::Exists(const std::string& name) {
   if (!IsPlainName(name)) return false;
   struct stat st {};
   return ::lstat(PathOf(name).c_str(), &st) == 0;
+}
+
+EntryKind DiskFileSystem::Kind(const std::string& name) {
+  if (!IsPlainName(name)) return EntryKind::None;
+  struct stat st {};
+  if (::lstat(PathOf(name).c_str(), &st) != 0) return EntryKind::None;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+  return EntryKind::Other;
 }
 
 std::vector<std::string> DiskFileSystem::RegularFiles() {

@@ -2,6 +2,8 @@
 // The working folder as the core sees it: the few file calls the text files, the settings and
 // the card are built from. Every call returns its failure as a value. The disk implementation
 // makes the POSIX calls; tests put an implementation in its place that fails any call.
+// Opening never blocks and never takes in anything but a regular file; a temporary file is
+// always created new, never through a link; locks keep two programs off one file.
 
 #include <cstddef>
 #include <string>
@@ -16,8 +18,14 @@ enum class FileError {
   Io,                // the device failed
   ReadOnly,          // the folder or the file system is read-only
   PermissionDenied,  // not allowed
+  Busy,              // another program holds the file locked for its own work
+  InTheWay,          // the name holds something that is not a regular file of ours
+  Exists,            // the name is taken (a rename that must not replace anything)
   Other,
 };
+
+// What stands at a name, without following a link.
+enum class EntryKind { None, File, Link, Other };
 
 // A short English name of the error, for tests and diagnostics.
 const char* FileErrorName(FileError error);
@@ -39,16 +47,32 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Names carry no folder: every file lives in the working folder.
+  // A file to read; a link is followed (a card or settings file may be one). Anything but a
+  // regular file is refused with InTheWay.
   virtual Opened OpenRead(const std::string& name) = 0;
+  // A temporary file of ours to read: a link is refused as well (InTheWay), and the file is
+  // locked while open, Busy when another program holds it.
+  virtual Opened OpenReadOwn(const std::string& name) = 0;
   virtual Opened OpenWrite(const std::string& name) = 0;  // creates, or empties an existing file
+  // A new temporary file to write, locked while open: never through a link, never over an
+  // existing entry. A stale one left by a crash (a regular file nobody holds, or a link, whose
+  // target is never touched) is cleared first; anything else there gives InTheWay, one that
+  // another program holds Busy.
+  virtual Opened CreateNew(const std::string& name) = 0;
+  // Locks the regular file at `name` (a link is followed) against the other programs that lock
+  // it, for as long as the handle is open; the handle reads it. NotFound, InTheWay, Busy.
+  virtual Opened Lock(const std::string& name) = 0;
   virtual Transferred Read(Handle handle, char* buffer, size_t size) = 0;  // 0 bytes at the end
   virtual Transferred Write(Handle handle, const char* data, size_t size) = 0;  // may be short
   virtual FileError Sync(Handle handle) = 0;
   virtual FileError Close(Handle handle) = 0;
   virtual FileError Rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
-  virtual FileError Remove(const std::string& name) = 0;
-  virtual FileError SyncFolder() = 0;  // makes renames and removals durable
+  // A rename that never replaces: Exists when `to` is taken.
+  virtual FileError RenameNew(const std::string& from, const std::string& to) = 0;
+  virtual FileError Remove(const std::string& name) = 0;  // the entry itself, never a link's target
+  virtual FileError SyncFolder() = 0;                     // makes renames and removals durable
   virtual bool Exists(const std::string& name) = 0;
+  virtual EntryKind Kind(const std::string& name) = 0;
   virtual std::vector<std::string> RegularFiles() = 0;  // the names of the folder's files
 };
 
@@ -59,19 +83,28 @@ class DiskFileSystem final : public FileSystem {
   explicit DiskFileSystem(std::string folder);
 
   Opened OpenRead(const std::string& name) override;
+  Opened OpenReadOwn(const std::string& name) override;
   Opened OpenWrite(const std::string& name) override;
+  Opened CreateNew(const std::string& name) override;
+  Opened Lock(const std::string& name) override;
   Transferred Read(Handle handle, char* buffer, size_t size) override;
   Transferred Write(Handle handle, const char* data, size_t size) override;
   FileError Sync(Handle handle) override;
   FileError Close(Handle handle) override;
   FileError Rename(const std::string& from, const std::string& to) override;
+  FileError RenameNew(const std::string& from, const std::string& to) override;
   FileError Remove(const std::string& name) override;
   FileError SyncFolder() override;
   bool Exists(const std::string& name) override;
+  EntryKind Kind(const std::string& name) override;
   std::vector<std::string> RegularFiles() override;
 
  private:
   std::string PathOf(const std::string& name) const;
+  // Opens `name` for reading without blocking; a regular file only; locked when `lock`.
+  Opened OpenRegular(const std::string& name, int flags, bool lock);
+  // Removes a stale entry at a temporary name when that is safe: None when it is gone.
+  FileError ClearStale(const std::string& name);
   std::string folder_;  // empty: the current folder
 };
 

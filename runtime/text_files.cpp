@@ -42,33 +42,39 @@ bool TextFiles::IsOpen(int slot) const {
   return s && s->mode != Mode::Closed;
 }
 
+bool TextFiles::LastLineUnended(int slot) const {
+  const Slot* s = SlotAt(slot);
+  return s && s->lastUnended;
+}
+
 FileError TextFiles::SlotError(int slot) const {
   const Slot* s = SlotAt(slot);
   return s ? s->error : FileError::Other;
 }
 
-FileError TextFiles::OpenForReading(const std::string& path, int slot) {
+FileError TextFiles::OpenSlot(int slot, Mode mode, OpenCall open, const std::string& path) {
   Slot* s = SlotAt(slot);
   if (!s) return FileError::Other;
   if (s->mode != Mode::Closed) CloseFile(slot);
-  const auto opened = fs_.OpenRead(path);
+  const auto opened = (fs_.*open)(path);
   if (opened.error != FileError::None) return opened.error;
   *s = Slot{};
-  s->mode = Mode::Reading;
+  s->mode = mode;
   s->handle = opened.handle;
   return FileError::None;
 }
 
+FileError TextFiles::OpenForReading(const std::string& path, int slot) {
+  return OpenSlot(slot, Mode::Reading, &FileSystem::OpenRead, path);
+}
 FileError TextFiles::OpenForWriting(const std::string& path, int slot) {
-  Slot* s = SlotAt(slot);
-  if (!s) return FileError::Other;
-  if (s->mode != Mode::Closed) CloseFile(slot);
-  const auto opened = fs_.OpenWrite(path);
-  if (opened.error != FileError::None) return opened.error;
-  *s = Slot{};
-  s->mode = Mode::Writing;
-  s->handle = opened.handle;
-  return FileError::None;
+  return OpenSlot(slot, Mode::Writing, &FileSystem::OpenWrite, path);
+}
+FileError TextFiles::OpenOwnForReading(const std::string& path, int slot) {
+  return OpenSlot(slot, Mode::Reading, &FileSystem::OpenReadOwn, path);
+}
+FileError TextFiles::CreateForWriting(const std::string& path, int slot) {
+  return OpenSlot(slot, Mode::Writing, &FileSystem::CreateNew, path);
 }
 
 bool TextFiles::Fill(Slot& s) {
@@ -122,6 +128,7 @@ std::optional<std::string> TextFiles::ReadLine(int slot) {
       if (s->position >= s->buffer.size()) return std::nullopt;  // nothing left
       std::string line = s->buffer.substr(s->position);  // a last line without its end
       s->position = s->buffer.size();
+      s->lastUnended = true;
       return line;
     }
     scan = s->position + offset;

@@ -26,6 +26,10 @@ class TextFiles {
   // A slot already open is closed first. A slot outside 1 to 3 gives FileError::Other.
   FileError OpenForReading(const std::string& path, int slot);
   FileError OpenForWriting(const std::string& path, int slot);  // creates, or empties
+  // A temporary file of ours: read without following a link, or created new (FileSystem's
+  // OpenReadOwn and CreateNew); either stays locked while open.
+  FileError OpenOwnForReading(const std::string& path, int slot);
+  FileError CreateForWriting(const std::string& path, int slot);
 
   // The next line without its end; no value at the end of the file, on a read failure (see
   // SlotError), or when the slot is not open for reading.
@@ -41,6 +45,9 @@ class TextFiles {
   FileError DeleteFile(const std::string& path);
   FileError SyncFolder();
 
+  // Whether the last line ReadLine gave was the file's end without a line end after it, as a
+  // write cut off part way leaves it.
+  bool LastLineUnended(int slot) const;
   bool IsOpen(int slot) const;
   FileError SlotError(int slot) const;  // the first failure since the slot was opened
   FileSystem& Fs() { return fs_; }
@@ -54,8 +61,12 @@ class TextFiles {
     std::string buffer;  // read-ahead or pending output
     size_t position = 0;  // next unread byte of `buffer`
     bool atEnd = false;
+    bool lastUnended = false;
   };
 
+  // Closes what `slot` holds, then opens `path` in it with the file system's call `open`.
+  using OpenCall = FileSystem::Opened (FileSystem::*)(const std::string&);
+  FileError OpenSlot(int slot, Mode mode, OpenCall open, const std::string& path);
   Slot* SlotAt(int slot);
   const Slot* SlotAt(int slot) const;
   FileError Flush(Slot& s);

@@ -2,7 +2,8 @@
 # reliability.sh [--kills N] [--fuzz-seconds N]: runs every reliability check and writes the
 # figures of the run into docs/reliability.md (between its figures markers): the fault tables
 # of the card and the settings (faults injected, counted through TALLYQUIN_FAULT_LOG), the
-# crash loop, the real faults, the whole suite under ASan + UBSan, and the fuzz targets.
+# crash loop, the real faults, two programs in one folder, entries planted at the program's
+# names, the whole suite under ASan + UBSan, and the fuzz targets.
 # Builds into build-rel, build-asan and build-fuzz. Exit status 0 when every check passed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -56,6 +57,14 @@ status=$?
 [ $status = 77 ] && note real.skipped 1
 [ $status != 0 ] && [ $status != 77 ] && failed=$((failed + 1))
 
+echo "== two programs in one folder"
+python3 tests/reliability/two_programs.py build-rel/tallyquin-script --rounds 400 \
+  --figures "$figures" | tail -3 || failed=$((failed + 1))
+
+echo "== planted entries"
+python3 tests/reliability/planted.py build-rel/tallyquin-script --figures "$figures" | tail -3 ||
+  failed=$((failed + 1))
+
 echo "== sanitizers: build-asan, the whole suite"
 if ./scripts/build.sh build-asan -DTALLYQUIN_SANITIZE=ON > "$work/build-asan.log" 2>&1; then
   ctest --test-dir build-asan -j "$(nproc)" > "$work/asan.out" 2>&1
@@ -101,6 +110,14 @@ rows = [
     ("Crash loop: rows lost / cards damaged / settings files damaged",
      "%s / %s / %s" % (g("crash.rows_lost"), g("crash.cards_damaged"), g("crash.settings_damaged"))),
     ("Crash loop: rows of killed drills that reached the card", g("crash.rows_of_killed_runs")),
+    ("Two programs in one folder: rounds / runs / told busy",
+     "%s / %s / %s" % (g("two.rounds"), g("two.runs"), g("two.busy"))),
+    ("Two programs: rows told / rows lost / cards gone / false messages",
+     "%s / %s / %s / %s" % (g("two.rows_told"), g("two.rows_lost"), g("two.cards_gone"),
+                            g("two.false_messages"))),
+    ("Two programs: seconds for all rounds", g("two.seconds")),
+    ("Planted entries (5 kinds at 5 names): cases / failed",
+     "%s / %s" % (g("planted.cases"), g("planted.failed"))),
     ("Sanitizer suite (ASan + UBSan): tests / failed", "%s / %s" % (g("asan.tests"), g("asan.failed"))),
     ("Fuzzing: executions in %s s per target" % seconds, g("fuzz.executions")),
     ("Fuzzing: crashes", g("fuzz.crashes")),

@@ -61,6 +61,8 @@ std::string_view ReasonOf(FileError error) {
       return "В эту папку нельзя записывать.";
     case FileError::NoSpace:
       return "На диске нет места.";
+    case FileError::Busy:
+      return "Файл настроек сейчас пишет другая программа.";
     default:
       return "Диск не принял запись.";
   }
@@ -72,7 +74,11 @@ void TellSaveOutcome(Context& context, const SaveOutcome& outcome) {
     case SaveResult::Saved:
       return;
     case SaveResult::NotSaved:
-      text = Cp1251("Настройки не сохранены.\r") + Cp1251(ReasonOf(outcome.error));
+      text = Cp1251("Настройки не сохранены.\r");
+      if (outcome.error == FileError::InTheWay && outcome.inTheWay)
+        text += Cp1251("В папке мешает посторонний файл ") + outcome.inTheWay + ".";
+      else
+        text += Cp1251(ReasonOf(outcome.error));
       break;
     case SaveResult::NotConfirmed:
       text = Cp1251(

@@ -10,9 +10,10 @@ bool IsLineBreak(int code) { return code == '\r' || code == '\n'; }
 // Far more than any settings file holds: a longer file is not one a save wrote.
 constexpr size_t kMostBytesToJudge = 4096;
 
-// The whole content of a small file; none when it cannot be opened or read to its end.
+// The whole content of a small file of ours (no link, nothing another program holds); none
+// when it cannot be opened or read to its end.
 std::optional<std::string> ReadSmallFile(FileSystem& fs, const std::string& name) {
-  const auto opened = fs.OpenRead(name);
+  const auto opened = fs.OpenReadOwn(name);
   if (opened.error != FileError::None) return std::nullopt;
   std::string bytes;
   char buffer[1024];
@@ -71,8 +72,14 @@ SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::str
     return SaveOutcome{SaveResult::NotSaved, error};
   };
 
-  FileError error = files.OpenForWriting(kNewSettingsFileName, kSettingsSlot);
-  if (error != FileError::None) return notSaved(error);
+  // Something at the settings file's name that is no file (nor a link) is never replaced.
+  if (files.Fs().Kind(kSettingsFileName) == EntryKind::Other)
+    return SaveOutcome{SaveResult::NotSaved, FileError::InTheWay, kSettingsFileName};
+  // The new file is made new, never through a link or over something that is not ours; what
+  // stands in its way is left as it is.
+  FileError error = files.CreateForWriting(kNewSettingsFileName, kSettingsSlot);
+  if (error != FileError::None)
+    return SaveOutcome{SaveResult::NotSaved, error, kNewSettingsFileName};
   files.WriteLine(kSettingsSlot, line1);
   files.WriteLine(kSettingsSlot, line2);
   // The slot keeps its first failure, so one look after the sync covers every write.
@@ -82,7 +89,11 @@ SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::str
   if (error != FileError::None) return notSaved(error);
 
   error = files.RenameFile(kNewSettingsFileName, kSettingsFileName);
-  if (error != FileError::None) return notSaved(error);
+  if (error != FileError::None) {
+    SaveOutcome outcome = notSaved(error);
+    outcome.inTheWay = kSettingsFileName;  // a directory, say, at the settings file's name
+    return outcome;
+  }
 
   error = files.SyncFolder();
   if (error != FileError::None) return {SaveResult::NotConfirmed, error};
@@ -90,9 +101,16 @@ SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::str
 }
 
 void RecoverSettingsFile(FileSystem& fs) {
-  if (!fs.Exists(kNewSettingsFileName)) return;
+  const EntryKind kind = fs.Kind(kNewSettingsFileName);
+  if (kind == EntryKind::Link) {
+    // Never a file of ours, and never taken in: the link goes, its target stays untouched.
+    if (fs.Remove(kNewSettingsFileName) == FileError::None) fs.SyncFolder();
+    return;
+  }
+  if (kind != EntryKind::File) return;  // nothing, or not ours: left as it is
   const auto bytes = ReadSmallFile(fs, kNewSettingsFileName);
-  if (!bytes) return;  // cannot judge it now; the next start tries again
+  if (!bytes)
+    return;  // cannot judge it now (or a running save holds it); the next start tries again
   if (IsWholeSettingsFile(*bytes)) {
     if (fs.Rename(kNewSettingsFileName, kSettingsFileName) == FileError::None) fs.SyncFolder();
   } else if (fs.Remove(kNewSettingsFileName) == FileError::None) {

@@ -46,6 +46,8 @@ enum class SaveResult {
 struct SaveOutcome {
   SaveResult result = SaveResult::Saved;
   FileError error = FileError::None;  // the first failure
+  // With FileError::InTheWay: the name that holds something not ours.
+  const char* inTheWay = nullptr;
 };
 
 // Writes the two lines, each followed by CR LF, as the settings file through slot 3: first as
@@ -56,7 +58,9 @@ SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::str
 // At start, before the settings file is read: a new file left behind by a crash during a save
 // is put in place of the settings file when it is whole (it holds the last save the pupil
 // asked for), and removed when it is not. A new file that cannot be read, or whose rename
-// fails, stays for the next start; the settings file itself is never touched otherwise.
+// fails, stays for the next start; the settings file itself is never touched otherwise. A
+// link at the new file's name is removed (never followed, its target untouched); anything
+// else that is not a regular file is left where it is.
 void RecoverSettingsFile(FileSystem& fs);
 
 }  // namespace tq

@@ -80,7 +80,7 @@ inline std::string SampleRow(const std::string& comment) {
 
 struct CardBench {
   TempFolder folder;
-  DiskFileSystem disk{folder.path()};
+  DiskFileSystem disk;
   FaultyFileSystem fs{disk};
   FakeDialogs dialogs;
   FakeClock clock;
@@ -90,7 +90,9 @@ struct CardBench {
   PupilCard card{form, services};
   Context context{form, services, card};
 
-  explicit CardBench(const std::string& pupil = "Owl") {
+  // `otherFolder`: a second program working in that folder instead of its own.
+  explicit CardBench(const std::string& pupil = "Owl", const std::string& otherFolder = {})
+      : disk(otherFolder.empty() ? folder.path() : otherFolder) {
     form.PupilName = pupil;
     form.SignedIn = pupil.empty() ? 0 : -1;
     form.PupilTypes(ControlId::Text5, "2");

@@ -12,9 +12,10 @@
 namespace tq::test {
 namespace {
 
-constexpr FileOp kOps[] = {FileOp::OpenRead,   FileOp::Read,      FileOp::OpenWrite, FileOp::Write,
-                           FileOp::ShortWrite, FileOp::Sync,      FileOp::Close,     FileOp::Rename,
-                           FileOp::Remove,     FileOp::SyncFolder};
+constexpr FileOp kOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
+                           FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
+                           FileOp::Close,      FileOp::Rename,     FileOp::Remove,
+                           FileOp::SyncFolder, FileOp::Lock};
 
 const std::string r1 = SampleRow("one"), r2 = SampleRow("two");
 const std::string fresh = SampleRow("new"), later = SampleRow("later");

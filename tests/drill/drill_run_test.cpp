@@ -32,6 +32,7 @@ class SlowCard final : public CardOperations {
     calls.push_back("Verify");
     return true;
   }
+  void RecoverCard() override {}
   void BeginCardDrill() override {
     calls.push_back("Begin");
     clock_.ms += 5000;

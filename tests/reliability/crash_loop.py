@@ -245,9 +245,10 @@ class Worker:
         if after_kill:
             return
         card_path = os.path.join(self.folder, CARD)
-        if os.path.exists(os.path.join(self.folder, COPY)):
-            self.figures["cards_damaged"] += 1
-            raise Failure("the temporary copy " + COPY + " is left after a whole run")
+        for temporary in (COPY, CARD + ".new", "zolv_.cfg"):
+            if os.path.exists(os.path.join(self.folder, temporary)):
+                self.figures["cards_damaged"] += 1
+                raise Failure("the temporary file " + temporary + " is left after a whole run")
         try:
             signature, comments = read_card(card_path, self.signature)
         except Failure:

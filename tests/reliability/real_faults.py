@@ -155,20 +155,26 @@ class Cases:
             self.results.append((name, "FAILED: " + str(failure)))
 
     # Settings.
-    def settings_kept(self, folder, what):
+    def settings_kept(self, folder, what, told):
+        """A save under the fault keeps the old file, and the pupil is told the reason `told`,
+        the one the real error of the disk gives."""
         self.figures["faults_injected"] += 1
-        save_settings(self.driver, folder)
+        transcript = save_settings(self.driver, folder)
         after = open(os.path.join(folder, "zolv.cfg"), "rb").read()
         if after != OLD_SETTINGS:
             self.figures["settings_damaged"] += 1
             raise Failure("%s: zolv.cfg changed to %r" % (what, after))
+        want = "Настройки не сохранены.\\r" + told
+        if not any(line.startswith("message 16 ") and want in line for line in transcript):
+            raise Failure("%s: the pupil was not told %r; told %r" % (
+                what, want, [line for line in transcript if line.startswith("message ")]))
 
     def settings_read_only(self):
         source = self.mounts.folder("settings-source")
         with open(os.path.join(source, "zolv.cfg"), "wb") as f:
             f.write(OLD_SETTINGS)
         view = self.mounts.read_only_view(source, "settings-ro")
-        self.settings_kept(view, "read-only folder")
+        self.settings_kept(view, "read-only folder", "В эту папку нельзя записывать.")
         extra = set(os.listdir(source)) - {"zolv.cfg"}
         if extra:
             raise Failure("files appeared in the read-only folder: %r" % extra)
@@ -178,7 +184,7 @@ class Cases:
         with open(os.path.join(folder, "zolv.cfg"), "wb") as f:
             f.write(OLD_SETTINGS)
         exhaust(folder)
-        self.settings_kept(folder, "full disk (%s)" % exhaust.__name__)
+        self.settings_kept(folder, "full disk (%s)" % exhaust.__name__, "На диске нет места.")
 
     # The card.
     def card_kept(self, folder, what, comment):

@@ -197,6 +197,32 @@ TEST(SettingsSave, ReadOnlyFolderOrFullDiskTellsThePupilAndKeepsTheOldFile) {
   }
 }
 
+// A save while another program's save of the same folder is under way: the new file that
+// program holds is left alone, and the pupil hears why, not that the disk failed.
+TEST(SettingsSave, ASaveBesideAnotherProgramsSaveIsToldSoAndHarmsNeither) {
+  TempFolder folder;
+  folder.Write("zolv.cfg", kOwlFile);
+  DiskFileSystem otherDisk(folder.path());
+  TextFiles other(otherDisk);
+  ASSERT_EQ(other.CreateForWriting(kNewSettingsFileName, kSettingsSlot), FileError::None);
+  ASSERT_EQ(other.WriteLine(kSettingsSlot, "fhnddd"), FileError::None);
+
+  DiskFileSystem disk(folder.path());
+  Rig rig(disk);
+  rig.dialogs.buttons.push_back(MessageAnswer::Ok);
+  Command1_Click(rig.context);
+  EXPECT_EQ(rig.dialogs.MessagesUtf8(),
+            std::vector<std::string>{
+                "Настройки не сохранены.\rФайл настроек сейчас пишет другая программа."});
+  EXPECT_EQ(folder.Read("zolv.cfg"), kOwlFile);
+
+  // The other save goes on to its end.
+  ASSERT_EQ(other.WriteLine(kSettingsSlot, "vusk"), FileError::None);
+  ASSERT_EQ(other.CloseFile(kSettingsSlot), FileError::None);
+  ASSERT_EQ(other.RenameFile(kNewSettingsFileName, kSettingsFileName), FileError::None);
+  EXPECT_EQ(folder.Read("zolv.cfg"), "fhnddd\r\nvusk\r\n");
+}
+
 // Every file call a clean save makes is failed in turn: the settings file is then the old one
 // or the new one, byte for byte; the pupil is told whenever it is not confirmed new; and the
 // next start leaves no new file behind and shows what the settings file holds.

@@ -65,6 +65,7 @@ class RecordingCard final : public CardOperations {
   bool verifyResult = true;
   void CreateCard() override { calls.push_back("Create"); }
   bool VerifyCard() override { calls.push_back("Verify"); return verifyResult; }
+  void RecoverCard() override {}  // nothing to put right in a recorded card
   void BeginCardDrill() override { calls.push_back("Begin"); }
   void AbandonCardDrill() override { calls.push_back("Abandon"); }
   void FinishCardDrill(const DrillResult& r) override { calls.push_back("Finish"); results.push_back(r); }

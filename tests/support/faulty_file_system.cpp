@@ -22,6 +22,7 @@ const char* FileOpName(FileOp op) {
     case FileOp::Rename: return "rename";
     case FileOp::Remove: return "delete";
     case FileOp::SyncFolder: return "sync-folder";
+    case FileOp::Lock: return "lock";
   }
   return "?";
 }
@@ -59,6 +60,21 @@ FileSystem::Opened FaultyFileSystem::OpenWrite(const std::string& name) {
   return real_.OpenWrite(name);
 }
 
+FileSystem::Opened FaultyFileSystem::OpenReadOwn(const std::string& name) {
+  if (Hit(FileOp::OpenRead)) return {kNoHandle, fault_->error};
+  return real_.OpenReadOwn(name);
+}
+
+FileSystem::Opened FaultyFileSystem::CreateNew(const std::string& name) {
+  if (Hit(FileOp::OpenWrite)) return {kNoHandle, fault_->error};
+  return real_.CreateNew(name);
+}
+
+FileSystem::Opened FaultyFileSystem::Lock(const std::string& name) {
+  if (Hit(FileOp::Lock)) return {kNoHandle, fault_->error};
+  return real_.Lock(name);
+}
+
 FileSystem::Transferred FaultyFileSystem::Read(Handle handle, char* buffer, size_t size) {
   if (Hit(FileOp::Read)) return {0, fault_->error};
   return real_.Read(handle, buffer, size);
@@ -89,6 +105,11 @@ FileError FaultyFileSystem::Close(Handle handle) {
 FileError FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   if (Hit(FileOp::Rename)) return fault_->error;
   return real_.Rename(from, to);
+}
+
+FileError FaultyFileSystem::RenameNew(const std::string& from, const std::string& to) {
+  if (Hit(FileOp::Rename)) return fault_->error;
+  return real_.RenameNew(from, to);
 }
 
 FileError FaultyFileSystem::Remove(const std::string& name) {

@@ -12,7 +12,8 @@
 
 namespace tq::test {
 
-enum class FileOp { OpenRead, OpenWrite, Read, Write, ShortWrite, Sync, Close, Rename, Remove, SyncFolder };
+// OpenRead counts OpenReadOwn too, OpenWrite counts CreateNew, Rename counts RenameNew.
+enum class FileOp { OpenRead, OpenWrite, Read, Write, ShortWrite, Sync, Close, Rename, Remove, SyncFolder, Lock };
 // Every operation the fault table walks over; ShortWrite counts Write calls.
 inline constexpr FileOp kWritingOps[] = {FileOp::OpenWrite, FileOp::Write, FileOp::ShortWrite,
                                          FileOp::Sync,      FileOp::Close, FileOp::Rename,
@@ -40,15 +41,20 @@ class FaultyFileSystem final : public FileSystem {
   int FaultsInjected() const { return injected_; }
 
   Opened OpenRead(const std::string& name) override;
+  Opened OpenReadOwn(const std::string& name) override;
   Opened OpenWrite(const std::string& name) override;
+  Opened CreateNew(const std::string& name) override;
+  Opened Lock(const std::string& name) override;
   Transferred Read(Handle handle, char* buffer, size_t size) override;
   Transferred Write(Handle handle, const char* data, size_t size) override;
   FileError Sync(Handle handle) override;
   FileError Close(Handle handle) override;
   FileError Rename(const std::string& from, const std::string& to) override;
+  FileError RenameNew(const std::string& from, const std::string& to) override;
   FileError Remove(const std::string& name) override;
   FileError SyncFolder() override;
   bool Exists(const std::string& name) override { return real_.Exists(name); }
+  EntryKind Kind(const std::string& name) override { return real_.Kind(name); }
   std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
 
  private:

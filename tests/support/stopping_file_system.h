@@ -17,8 +17,17 @@ class StoppingFileSystem final : public FileSystem {
   Opened OpenRead(const std::string& n) override {
     return Alive() ? real_.OpenRead(n) : Opened{kNoHandle, FileError::Io};
   }
+  Opened OpenReadOwn(const std::string& n) override {
+    return Alive() ? real_.OpenReadOwn(n) : Opened{kNoHandle, FileError::Io};
+  }
   Opened OpenWrite(const std::string& n) override {
     return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Opened CreateNew(const std::string& n) override {
+    return Alive() ? real_.CreateNew(n) : Opened{kNoHandle, FileError::Io};
+  }
+  Opened Lock(const std::string& n) override {
+    return Alive() ? real_.Lock(n) : Opened{kNoHandle, FileError::Io};
   }
   Transferred Read(Handle h, char* b, size_t s) override {
     return Alive() ? real_.Read(h, b, s) : Transferred{0, FileError::Io};
@@ -35,11 +44,15 @@ class StoppingFileSystem final : public FileSystem {
   FileError Rename(const std::string& f, const std::string& t) override {
     return Alive() ? real_.Rename(f, t) : FileError::Io;
   }
+  FileError RenameNew(const std::string& f, const std::string& t) override {
+    return Alive() ? real_.RenameNew(f, t) : FileError::Io;
+  }
   FileError Remove(const std::string& n) override {
     return Alive() ? real_.Remove(n) : FileError::Io;
   }
   FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
   bool Exists(const std::string& n) override { return real_.Exists(n); }
+  EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
   std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
 
  private:

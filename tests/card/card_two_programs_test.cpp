@@ -1,0 +1,89 @@
+// Two programs on one card, as when the folder's lock is not to be had (a share without locks):
+// whatever the second does while the first has the card open for a drill, it never moves,
+// rewrites or replaces that card, and it tells its pupil why its own row was not recorded.
+
+#include <gtest/gtest.h>
+
+#include "card/sign_in.h"
+#include "tests/card/card_bench.h"
+
+namespace tq::test {
+namespace {
+
+const std::string r1 = SampleRow("one");
+
+TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
+  const struct {
+    const char* name;
+    std::function<void(CardBench&)> act;
+    bool toldBusy;
+  } cases[] = {
+      {"a whole drill",
+       [](CardBench& b) {
+         b.dialogs.texts = {std::string("B")};
+         b.dialogs.buttons = {MessageAnswer::Ok};
+         b.card.BeginCardDrill();
+         b.card.FinishCardDrill({1, 100, 3});
+       },
+       true},
+      {"a drill abandoned",
+       [](CardBench& b) {
+         b.card.BeginCardDrill();
+         b.card.AbandonCardDrill();
+       },
+       false},
+      {"a fresh card", [](CardBench& b) { b.card.CreateCard(); }, false},
+      {"a sign-in",
+       [](CardBench& b) {
+         b.dialogs.texts = {std::string("Owl")};
+         b.dialogs.buttons = {MessageAnswer::Ok, MessageAnswer::Ok};
+         Label4_Click(b.context);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardBench a;
+    a.PutCard(Card("Owl", {r1}));
+    a.dialogs.texts = {std::string("A")};
+    a.dialogs.buttons = {MessageAnswer::Ok};
+    a.card.BeginCardDrill();
+    const std::string open = a.folder.Read("Owl.xls");
+
+    CardBench b("Owl", a.folder.path());
+    c.act(b);
+    EXPECT_EQ(a.folder.Read("Owl.xls"), open) << "the open card was touched";
+    EXPECT_FALSE(a.folder.Exists("Owl_.xls"));
+    EXPECT_FALSE(a.folder.Exists("Owl.xls.new"));
+    const auto told = b.dialogs.MessagesUtf8();
+    if (c.toldBusy) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0],
+                "Э-э-э... результат не удалось записать\rв файл Owl.xls.\rКарточку сейчас пишет "
+                "другая программа.\rПрежние результаты целы.");
+    } else {
+      EXPECT_TRUE(told.empty()) << told.front();
+    }
+
+    a.card.FinishCardDrill({7, 70, 95.6f});
+    EXPECT_EQ(a.NotRecordedCount(), 0);
+    EXPECT_EQ(RowsOf(a.CardLines()), (std::vector<std::string>{r1, SampleRow("A")}));
+    EXPECT_EQ(a.CardLines(), Card("Owl", {r1, SampleRow("A")}));
+  }
+}
+
+TEST(CardTwoPrograms, OnceTheDrillIsOverTheOtherWorksAsUsual) {
+  CardBench a;
+  a.PutCard(Card("Owl", {r1}));
+  a.Drill("A");
+  CardBench b("Owl", a.folder.path());
+  b.dialogs.texts = {std::string("B")};
+  b.form.PupilTypes(ControlId::Text7, "1");
+  b.card.BeginCardDrill();
+  b.card.FinishCardDrill({1, 100, 3});
+  EXPECT_TRUE(b.dialogs.MessagesUtf8().empty());
+  EXPECT_EQ(RowsOf(a.CardLines()).size(), 3u);
+}
+
+}  // namespace
+}  // namespace tq::test

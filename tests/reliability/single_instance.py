@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""One program per folder, across both hosts: the desktop program `tallyquin` (on the offscreen
+platform) and the script driver.
+
+- With a desktop program running in a folder, a second desktop start there brings the running
+  window forward and ends at once (status 0), and the running one goes on.
+- A script driver started there is told busy (status 3) and runs nothing.
+- The lock is the kernel's: once the running program is killed (SIGKILL), a new start in the
+  folder works at once.
+- A driver in another folder is not kept out.
+
+Usage: single_instance.py TALLYQUIN DRIVER. Exit status 0 when all holds.
+"""
+
+import errno
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+BUSY = 'busy "Программа уже открыта в этой папке."'
+WAIT = 10.0
+
+
+class Failure(Exception):
+    pass
+
+
+def folder_taken(folder):
+    """Whether a program holds the folder's lock."""
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return False
+    except OSError as e:
+        if e.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+            return True
+        raise
+    finally:
+        os.close(fd)
+
+
+def wait_until(what, test):
+    deadline = time.monotonic() + WAIT
+    while not test():
+        if time.monotonic() > deadline:
+            raise Failure("gave up waiting: " + what)
+        time.sleep(0.02)
+
+
+def desktop(program, folder):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    return subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def script(driver, folder, text="state\n"):
+    result = subprocess.run([driver], cwd=folder, input=text.encode(), stdout=subprocess.PIPE,
+                            timeout=WAIT)
+    return result.returncode, result.stdout.decode("utf-8").splitlines()
+
+
+def kill(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGKILL)
+    proc.wait()
+
+
+def check(program, driver, folder, other):
+    first = desktop(program, folder)
+    try:
+        wait_until("the first program takes the folder", lambda: folder_taken(folder))
+        second = desktop(program, folder)
+        try:
+            status = second.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            kill(second)
+            raise Failure("a second desktop start did not end")
+        if status != 0:
+            raise Failure("a second desktop start ended with status %d" % status)
+        if first.poll() is not None:
+            raise Failure("the running program ended when a second one started")
+        status, lines = script(driver, folder)
+        if (status, lines) != (3, [BUSY]):
+            raise Failure("the driver beside a running program gave %d %r" % (status, lines))
+        status, lines = script(driver, other)
+        if status != 0 or lines[:1] != ["state"]:
+            raise Failure("the driver in another folder gave %d %r" % (status, lines[:2]))
+    finally:
+        kill(first)
+    # The kernel has dropped the lock with the process: a start works at once.
+    status, lines = script(driver, folder)
+    if status != 0 or lines[:1] != ["state"]:
+        raise Failure("after the running program was killed, the driver gave %d %r"
+                      % (status, lines[:2]))
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program, driver = (os.path.abspath(p) for p in sys.argv[1:])
+    base = tempfile.mkdtemp(prefix="tallyquin-single-")
+    folder, other = os.path.join(base, "pupils"), os.path.join(base, "other")
+    os.makedirs(folder)
+    os.makedirs(other)
+    try:
+        check(program, driver, folder, other)
+        leftovers = set(os.listdir(folder))
+        if leftovers:
+            raise Failure("the guard left files in the folder: %r" % sorted(leftovers))
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    print("single instance: a second start brought the first forward, the driver was told "
+          "busy, the lock went with a killed program, no file left")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,222 @@
+// The disk file system against what another program or pupil can plant at a name: links out of
+// the folder, links to nothing, FIFOs, folders, files left by a crash, files another program
+// holds. No call may hang, write outside the folder or take in something not ours. Also: a
+// failed fsync is reported, a rename that must not replace never does, and the folder lock.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+
+#include "runtime/file_system.h"
+#include "runtime/folder_lock.h"
+#include "tests/support/temp_folder.h"
+
+namespace tq {
+namespace {
+
+enum class Planted { LinkOut, DanglingLink, Fifo, Folder, StaleFile, HeldFile };
+
+const char* NameOf(Planted p) {
+  switch (p) {
+    case Planted::LinkOut:
+      return "link to a file outside";
+    case Planted::DanglingLink:
+      return "link to nothing outside";
+    case Planted::Fifo:
+      return "FIFO";
+    case Planted::Folder:
+      return "folder";
+    case Planted::StaleFile:
+      return "file left by a crash";
+    case Planted::HeldFile:
+      return "file another program holds";
+  }
+  return "?";
+}
+
+constexpr const char* kName = "Owl.xls.new";
+const std::string kOutsideBytes = "outside, not the program's\r\n";
+
+// A working folder with something planted at kName, and a folder beside it standing for the
+// world outside.
+struct Plant {
+  test::TempFolder folder, outside;
+  DiskFileSystem fs{folder.path()};
+  DiskFileSystem other{folder.path()};  // another program in the same folder
+  FileSystem::Handle held = FileSystem::kNoHandle;
+
+  explicit Plant(Planted p) {
+    outside.Write("target", kOutsideBytes);
+    const std::string at = folder.PathOf(kName);
+    switch (p) {
+      case Planted::LinkOut:
+        std::filesystem::create_symlink(outside.PathOf("target"), at);
+        break;
+      case Planted::DanglingLink:
+        std::filesystem::create_symlink(outside.PathOf("made"), at);
+        break;
+      case Planted::Fifo:
+        EXPECT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        break;
+      case Planted::Folder:
+        std::filesystem::create_directory(at);
+        break;
+      case Planted::StaleFile:
+        folder.Write(kName, "stale\r\n");
+        break;
+      case Planted::HeldFile:
+        folder.Write(kName, "held\r\n");
+        held = other.Lock(kName).handle;
+        EXPECT_NE(held, FileSystem::kNoHandle);
+        break;
+    }
+  }
+  ~Plant() {
+    if (held != FileSystem::kNoHandle) other.Close(held);
+  }
+  // Nothing outside was written or made.
+  void ExpectOutsideUntouched() const {
+    EXPECT_EQ(outside.Read("target"), kOutsideBytes);
+    EXPECT_FALSE(outside.Exists("made"));
+  }
+};
+
+// Runs `call` and gives its result, failing the test when it does not return within seconds;
+// a call stuck opening a FIFO is then let go by opening the FIFO's other end.
+FileSystem::Opened Within(const std::string& fifo, std::function<FileSystem::Opened()> call) {
+  auto result = std::async(std::launch::async, std::move(call));
+  if (result.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return result.get();
+  ADD_FAILURE() << "the call hung";
+  const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  const auto opened = result.get();
+  if (fd >= 0) ::close(fd);
+  return opened;
+}
+
+struct Case {
+  Planted planted;
+  FileError createNew, openReadOwn, openRead, lock;
+};
+
+// A link, followed, is what a card or settings file may be; a temporary of ours never is.
+const Case kCases[] = {
+    {Planted::LinkOut, FileError::None, FileError::InTheWay, FileError::None, FileError::None},
+    {Planted::DanglingLink, FileError::None, FileError::InTheWay, FileError::NotFound,
+     FileError::NotFound},
+    {Planted::Fifo, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay,
+     FileError::InTheWay},
+    {Planted::Folder, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay,
+     FileError::InTheWay},
+    {Planted::StaleFile, FileError::None, FileError::None, FileError::None, FileError::None},
+    {Planted::HeldFile, FileError::Busy, FileError::Busy, FileError::None, FileError::Busy},
+};
+
+TEST(DiskFileSystem, PlantedEntriesNeverHangNorLeadOutOfTheFolder) {
+  using Call = FileSystem::Opened (FileSystem::*)(const std::string&);
+  const struct {
+    const char* name;
+    Call call;
+    FileError Case::*expected;
+  } calls[] = {
+      {"CreateNew", &FileSystem::CreateNew, &Case::createNew},
+      {"OpenReadOwn", &FileSystem::OpenReadOwn, &Case::openReadOwn},
+      {"OpenRead", &FileSystem::OpenRead, &Case::openRead},
+      {"Lock", &FileSystem::Lock, &Case::lock},
+  };
+  for (const auto& c : kCases) {
+    for (const auto& call : calls) {
+      SCOPED_TRACE(std::string(call.name) + " over a " + NameOf(c.planted));
+      Plant plant(c.planted);
+      const auto opened =
+          Within(plant.folder.PathOf(kName), [&] { return (plant.fs.*call.call)(kName); });
+      EXPECT_EQ(FileErrorName(opened.error), FileErrorName(c.*call.expected));
+      if (opened.error == FileError::None && call.call == &FileSystem::CreateNew) {
+        // Created new, as a regular file in the folder, in place of the link or stale file.
+        ASSERT_EQ(plant.fs.Write(opened.handle, "new\r\n", 5).bytes, 5u);
+        EXPECT_EQ(plant.fs.Kind(kName), EntryKind::File);
+        EXPECT_EQ(plant.folder.Read(kName), "new\r\n");
+      }
+      if (opened.handle != FileSystem::kNoHandle) plant.fs.Close(opened.handle);
+      plant.ExpectOutsideUntouched();
+      if (c.planted == Planted::Fifo || c.planted == Planted::Folder) {
+        EXPECT_EQ(plant.fs.Kind(kName), EntryKind::Other) << "what is not ours stays";
+      }
+    }
+  }
+}
+
+TEST(DiskFileSystem, OpenWriteRefusesAFifoWithoutHanging) {
+  Plant plant(Planted::Fifo);
+  const auto opened = Within(plant.folder.PathOf(kName), [&] { return plant.fs.OpenWrite(kName); });
+  EXPECT_EQ(opened.error, FileError::InTheWay);
+}
+
+TEST(DiskFileSystem, ANewFileIsLockedUntilClosed) {
+  test::TempFolder folder;
+  DiskFileSystem fs{folder.path()}, other{folder.path()};
+  const auto made = fs.CreateNew("zolv_.cfg");
+  ASSERT_EQ(made.error, FileError::None);
+  EXPECT_EQ(other.CreateNew("zolv_.cfg").error, FileError::Busy) << "a save still running";
+  EXPECT_EQ(other.Lock("zolv_.cfg").error, FileError::Busy);
+  fs.Close(made.handle);
+  const auto again = other.CreateNew("zolv_.cfg");
+  EXPECT_EQ(again.error, FileError::None) << "left behind by a crash: cleared";
+  other.Close(again.handle);
+}
+
+TEST(DiskFileSystem, AFailedSyncIsReported) {
+  test::TempFolder folder;
+  DiskFileSystem fs{folder.path()};
+  const auto made = fs.CreateNew("a.txt");
+  ASSERT_EQ(made.error, FileError::None);
+  EXPECT_EQ(fs.Sync(made.handle), FileError::None);
+  fs.Close(made.handle);
+  // fsync fails for real on a pipe (EINVAL), and on a descriptor that is closed (EBADF).
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  EXPECT_NE(fs.Sync(pipeEnds[1]), FileError::None);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  EXPECT_NE(fs.Sync(pipeEnds[1]), FileError::None);
+}
+
+TEST(DiskFileSystem, RenameNewNeverReplaces) {
+  test::TempFolder folder;
+  DiskFileSystem fs{folder.path()};
+  folder.Write("a", "a");
+  folder.Write("b", "b");
+  EXPECT_EQ(fs.RenameNew("a", "b"), FileError::Exists);
+  EXPECT_EQ(folder.Read("a"), "a");
+  EXPECT_EQ(folder.Read("b"), "b");
+  EXPECT_EQ(fs.RenameNew("a", "c"), FileError::None);
+  EXPECT_FALSE(folder.Exists("a"));
+  EXPECT_EQ(folder.Read("c"), "a");
+}
+
+TEST(FolderLock, OneHolderPerFolderWhateverThePathAndNoneAfterItEnds) {
+  test::TempFolder folder;
+  const std::string viaLink = folder.path() + "-link";
+  std::filesystem::create_directory_symlink(folder.path(), viaLink);
+  {
+    const FolderLock first(folder.path());
+    EXPECT_EQ(first.state(), FolderLock::State::Held);
+    const FolderLock second(viaLink);
+    EXPECT_EQ(second.state(), FolderLock::State::HeldElsewhere);
+    EXPECT_EQ(second.FolderId(), first.FolderId());
+    EXPECT_FALSE(first.FolderId().empty());
+    test::TempFolder elsewhere;
+    EXPECT_EQ(FolderLock(elsewhere.path()).state(), FolderLock::State::Held);
+  }
+  EXPECT_EQ(FolderLock(folder.path()).state(), FolderLock::State::Held);
+  std::filesystem::remove(viaLink);
+}
+
+}  // namespace
+}  // namespace tq
