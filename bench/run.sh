@@ -11,12 +11,7 @@ if [ $# -gt 0 ] && [[ "$1" != --* ]]; then
   shift
 fi
 "$src/scripts/setup.sh" --for-tests
-if [ -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$src" -B "$dir" >/dev/null  # picks up a Google Benchmark installed since
-else
-  cmake -S "$src" -B "$dir" -G Ninja >/dev/null
-fi
-cmake --build "$dir" -j "$(nproc)" >/dev/null
+"$src/scripts/build.sh" "$dir" >/dev/null
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$dir/CMakeCache.txt")
 case "$build_type" in
   "" | Release | RelWithDebInfo) ;;  # none set: the project's default, RelWithDebInfo

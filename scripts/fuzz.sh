@@ -16,7 +16,13 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(numbers script_line script_run settings_load card_ops sign_in)
+# Every fuzz/NAME_fuzz.cpp is a target, as fuzz/CMakeLists.txt builds them.
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in "$root"/fuzz/*_fuzz.cpp; do
+    name=$(basename "$source" _fuzz.cpp)
+    targets+=("$name")
+  done
+fi
 
 build="$root/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -305,7 +305,8 @@ def main():
     parser.add_argument("--kills", type=int, default=500)
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
-    parser.add_argument("--figures")
+    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
+    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
     parser.add_argument("--keep", help="keep the workers' folders under this folder")
     args = parser.parse_args()
 

@@ -168,7 +168,8 @@ def run_case(driver, signature, name, kind, base):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver")
-    parser.add_argument("--figures")
+    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
+    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
     args = parser.parse_args()
     driver = os.path.abspath(args.driver)
     signature = signature_of(driver)

@@ -286,7 +286,8 @@ def can_mount(mounts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver")
-    parser.add_argument("--figures")
+    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
+    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
     args = parser.parse_args()
     driver = os.path.abspath(args.driver)
     enter_private_namespace()
@@ -296,6 +297,9 @@ def main():
         why = can_mount(mounts)
         if why:
             print("SKIP: real faults need mounts, and this machine cannot mount (%s)" % why)
+            if args.figures:
+                with open(args.figures, "a") as out:
+                    out.write("real.skipped=1\n")
             return SKIP
         cases = Cases(driver, mounts)
         cases.case("settings save, read-only folder", cases.settings_read_only)

@@ -215,7 +215,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=400)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
-    parser.add_argument("--figures")
+    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
+    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
     args = parser.parse_args()
 
     driver = os.path.abspath(args.driver)
