@@ -1,0 +1,156 @@
+#include "report/class_report.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace tq::report {
+namespace {
+
+constexpr size_t kRecent = 10;
+
+Pupil& PupilNamed(ClassReport& report, const std::string& name) {
+  for (Pupil& p : report.pupils)
+    if (p.name == name) return p;
+  report.pupils.push_back(Pupil{name, {}, {}, {}});
+  return report.pupils.back();
+}
+
+StrangeCard::Reason ReasonOf(CardProblem problem) {
+  switch (problem) {
+    case CardProblem::NotAFile: return StrangeCard::Reason::NotAFile;
+    case CardProblem::TooLarge: return StrangeCard::Reason::TooLarge;
+    default: return StrangeCard::Reason::Unreadable;
+  }
+}
+
+}  // namespace
+
+size_t ClassReport::DrillCount() const {
+  size_t n = 0;
+  for (const Pupil& p : pupils)
+    n += static_cast<size_t>(std::count_if(p.drills.begin(), p.drills.end(),
+                                           [](const Drill& d) { return d.Counts(); }));
+  return n;
+}
+
+void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
+                  const std::string& fileName, std::string_view bytes) {
+  const CardText card = ReadCardText(bytes);
+  if (!card.signatureLine) {
+    report.strange.push_back({folder, fileName, StrangeCard::Reason::NoSignature, bytes.size(), 0});
+    return;
+  }
+  if (!card.resultsEnd) report.openCards.push_back(report.folders[folder].shown + "/" + fileName);
+  Pupil& p = PupilNamed(report, pupil);
+  if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
+    p.folders.push_back(folder);
+  p.drills.reserve(p.drills.size() + card.rowLines.size());
+  // A row whose date does not read keeps its place after the row before it.
+  int32_t place = std::numeric_limits<int32_t>::min();
+  for (const std::string_view line : card.rowLines) {
+    const DrillRow row = ReadDrillRow(line);
+    Drill d;
+    d.folder = folder;
+    d.fault = row.fault;
+    d.faultCell = row.faultCell;
+    d.dated = row.dated;
+    d.day = row.dated ? row.day : place;
+    place = d.day;
+    d.textOffset = static_cast<uint32_t>(p.texts.size());
+    if (row.fault == RowFault::None) {
+      d.minus = row.minus;
+      d.hasPlaces = row.places.has_value();
+      d.places = row.places.value_or(0);
+      d.problems = row.problems;
+      d.pairs = row.pairs;
+      d.digits = row.digits;
+      d.correct = row.correct;
+      d.percent = row.percent;
+      d.pastMidnight = row.seconds < 0;
+      d.seconds = DrillSeconds(row.seconds);
+      p.texts += CommentFromCell(row.comment);
+    } else {
+      p.texts += line;
+    }
+    d.textLength = static_cast<uint32_t>(p.texts.size() - d.textOffset);
+    p.drills.push_back(d);
+  }
+}
+
+void FinishClass(ClassReport& report) {
+  std::sort(report.pupils.begin(), report.pupils.end(),
+            [](const Pupil& a, const Pupil& b) { return a.name < b.name; });
+  // Oldest first; rows of one day keep the order of the folders and of the card.
+  for (Pupil& p : report.pupils)
+    std::stable_sort(p.drills.begin(), p.drills.end(),
+                     [](const Drill& a, const Drill& b) { return a.day < b.day; });
+}
+
+ClassReport ReadClass(const std::vector<std::string>& folders) {
+  ClassReport report;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const auto folder = static_cast<uint16_t>(f);
+    const FolderListing listing = ListFolder(folders[f]);
+    char* resolved = ::realpath(folders[f].c_str(), nullptr);
+    report.folders.push_back(
+        {folders[f], resolved ? std::string(resolved) : folders[f], listing.readable, listing.error});
+    std::free(resolved);
+    for (FoundCard card : listing.cards) {
+      const std::string bytes = ReadCard(folders[f], card);
+      if (card.problem != CardProblem::None) {
+        report.strange.push_back(
+            {folder, card.fileName, ReasonOf(card.problem), card.size, card.error});
+        continue;
+      }
+      AddCardBytes(report, folder, card.pupil, card.fileName, bytes);
+    }
+    for (const std::string& copy : listing.leftOverCopies)
+      report.leftOverCopies.push_back({folder, copy});
+  }
+  FinishClass(report);
+  return report;
+}
+
+std::optional<double> SecondsPerProblem(const Drill& drill) {
+  if (!drill.Counts() || !(drill.problems > 0)) return std::nullopt;
+  return drill.seconds / drill.problems;
+}
+
+PupilFigures FiguresOf(const Pupil& pupil) {
+  PupilFigures f;
+  double percentSum = 0;
+  for (const Drill& d : pupil.drills) {
+    if (!d.Counts()) {
+      ++f.faulty;
+      continue;
+    }
+    ++f.drills;
+    if (!f.firstDay || d.day < *f.firstDay) f.firstDay = d.day;
+    if (!f.lastDay || d.day > *f.lastDay) f.lastDay = d.day;
+    f.problems += d.problems;
+    f.correct += d.correct;
+    percentSum += d.percent;
+    if (!f.bestPercent || d.percent > *f.bestPercent) f.bestPercent = d.percent;
+    f.last = &d;
+  }
+  if (f.drills == 0) return f;
+  f.meanPercent = percentSum / static_cast<double>(f.drills);
+  double recentPercent = 0, recentSeconds = 0, recentProblems = 0;
+  size_t recent = 0, timed = 0;
+  for (auto it = pupil.drills.rbegin(); it != pupil.drills.rend() && recent < kRecent; ++it) {
+    if (!it->Counts()) continue;
+    ++recent;
+    recentPercent += it->percent;
+    if (it->problems > 0) {
+      ++timed;
+      recentSeconds += it->seconds;
+      recentProblems += it->problems;
+    }
+  }
+  f.meanPercentLast10 = recentPercent / static_cast<double>(recent);
+  if (timed > 0) f.secondsPerProblemLast10 = recentSeconds / recentProblems;
+  return f;
+}
+
+}  // namespace tq::report

@@ -1,0 +1,38 @@
+#pragma once
+// A file written whole or not at all: the bytes go to a new temporary file beside the target,
+// created exclusively and never through a link, then synced and renamed onto the target. Until
+// Commit succeeds the target is untouched, and the temporary file goes when the writer does.
+
+#include <string>
+#include <string_view>
+
+namespace tq::report {
+
+class WholeFile {
+ public:
+  explicit WholeFile(std::string path);
+  ~WholeFile();  // removes the temporary file when not committed
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // Creates the temporary file; false (with errno in `error`) when it cannot be created.
+  bool Open();
+  // Buffered; the first failure is kept and reported by Commit.
+  void Write(std::string_view bytes);
+  // Writes out, syncs, closes and renames onto the target; false with `error` on a failure.
+  bool Commit();
+
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void Flush();
+
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace tq::report
