@@ -11,7 +11,7 @@ std::string CsvField(std::string_view utf8, bool text) {
        utf8[0] == '\r'))
     field += '\'';
   field.append(utf8);
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  if (!text && field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
   for (const char c : field) {
     if (c == '"') quoted += '"';
@@ -24,7 +24,8 @@ std::string CsvField(std::string_view utf8, bool text) {
 void WriteTable(const ClassReport& report, WholeFile& out) {
   out.Write("\xEF\xBB\xBF");
   out.Write(
-      "ученик,дата,примеров,пар,цифр,минус,знаков,верно,процент,секунд,комментарий,папка\r\n");
+      "\"ученик\",\"дата\",\"примеров\",\"пар\",\"цифр\",\"минус\",\"знаков\",\"верно\","
+      "\"процент\",\"секунд\",\"комментарий\",\"папка\"\r\n");
   std::vector<std::string> folders;
   for (const FolderState& f : report.folders) folders.push_back(CsvField(SafeUtf8(f.shown), true));
   std::string line;

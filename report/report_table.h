@@ -11,8 +11,10 @@ namespace tq::report {
 // without division), right, percentage, seconds, comment as typed, folder.
 void WriteTable(const ClassReport& report, WholeFile& out);
 
-// One field as RFC 4180 quotes it. A text a spreadsheet would take for a formula (it begins
-// with "=", "+", "-", "@", a tab or a CR) gets an apostrophe before it, so it stays text.
+// One field as RFC 4180 quotes it. A text is always quoted, so that a reader that guesses the
+// separator is not led astray by the "/" of folder names; a number only when it must be. A text
+// a spreadsheet would take for a formula (it begins with "=", "+", "-", "@", a tab or a CR) gets
+// an apostrophe before it, so that it stays text.
 std::string CsvField(std::string_view utf8, bool text);
 
 }  // namespace tq::report
