@@ -186,9 +186,9 @@ void Sparkline(std::string& out, const Pupil& p) {
     if (it->Counts()) values.push_back(it->percent);
   std::reverse(values.begin(), values.end());
   out += "<svg class=\"spark\" width=\"152\" height=\"30\" viewBox=\"0 0 152 30\" role=\"img\" "
-         "aria-label=\"процент за последние занятия\" data-bars=\"" +
-         std::to_string(values.size()) + "\"><title>процент за последние " +
-         std::to_string(values.size()) + " занятий</title>";
+         "aria-label=\"процент верных, последние занятия\" data-bars=\"" +
+         std::to_string(values.size()) + "\"><title>процент верных, последние занятия: " +
+         std::to_string(values.size()) + "</title>";
   out += "<line class=\"axis\" x1=\"0\" x2=\"152\" y1=\"29.5\" y2=\"29.5\"/>";
   for (size_t i = 0; i < values.size(); ++i) {
     const double v = std::clamp(values[i], 0.0, 100.0);

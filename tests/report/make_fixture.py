@@ -74,7 +74,7 @@ def run(driver, folder, lines):
 
 
 def main():
-    driver, out = sys.argv[1], sys.argv[2]
+    driver, out = os.path.abspath(sys.argv[1]), sys.argv[2]
     one, two = os.path.join(out, "one"), os.path.join(out, "two")
     for folder in (one, two):
         os.makedirs(folder, exist_ok=True)
@@ -98,9 +98,8 @@ def main():
     run(driver, two, sign_in("Owl")
         + drill("08-01-2008", 4, [True, True, False, True], 60, "Дома")
         + drill("12-01-2008", 1, [True], 10, None, division=3))
-    for folder in (one, two):
-        os.remove(os.path.join(folder, "zolv.cfg")) if os.path.exists(
-            os.path.join(folder, "zolv.cfg")) else None
+    for folder in (one, two):  # no settings were saved: the folders hold the cards alone
+        assert not os.path.exists(os.path.join(folder, "zolv.cfg"))
 
     # What the program does not write. A left-over copy of Kat's card, as a drill start that was
     # cut off leaves it, and Kat's card cut in the middle of its last row, as a crash while
