@@ -19,6 +19,8 @@ test_packages=(
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb
+  gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
+            # office suite would bring some fifty)
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")

@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from report_checks import Checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -80,11 +82,8 @@ def texts(rows):
 
 def main():
     driver, program, fixture = (os.path.abspath(a) for a in sys.argv[1:4])
-    failures = []
-
-    def expect(what, got, want):
-        if got != want:
-            failures.append(f"{what}:\n  got  {got!r}\n  want {want!r}")
+    checks = Checks()
+    expect = checks.expect
 
     work = tempfile.mkdtemp()
     try:
@@ -232,11 +231,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    for f in failures:
-        print(f)
-    if not failures:
-        print("class report: the fixture's figures and table are as worked out by hand")
-    return 1 if failures else 0
+    return checks.status("class report: the fixture's figures and table are as worked out by hand")
 
 
 if __name__ == "__main__":
