@@ -10,6 +10,14 @@ if(TARGET tallyquin)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
+# The class report and its menu entry "Итоги класса", which writes it for ~/Tallyquin and opens it.
+if(TARGET tallyquin-report)
+  install(TARGETS tallyquin-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report-launch
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
