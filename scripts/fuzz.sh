@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(numbers script_line script_run settings_load card_ops sign_in)
+[ ${#targets[@]} -eq 0 ] && targets=(numbers script_line script_run settings_load card_ops sign_in card_rows)
 
 build="$root/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then
