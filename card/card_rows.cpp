@@ -63,6 +63,21 @@ std::optional<int32_t> ReadDate(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
+// A number cell: the common whole number (" 70", "-86380", "10") read at once, anything else
+// as a typed number is read. Both give the same value for a whole number.
+std::optional<double> ReadCellNumber(std::string_view cell) {
+  size_t i = 0;
+  while (i < cell.size() && cell[i] == ' ') ++i;
+  const bool negative = i < cell.size() && cell[i] == '-';
+  if (negative) ++i;
+  const size_t first = i;
+  int64_t value = 0;
+  while (i < cell.size() && i - first < 15 && cell[i] >= '0' && cell[i] <= '9')
+    value = value * 10 + (cell[i++] - '0');
+  if (i == first || i != cell.size()) return ReadTypedNumber(cell);
+  return negative && value != 0 ? -static_cast<double>(value) : static_cast<double>(value);
+}
+
 }  // namespace
 
 CardText ReadCardText(std::string_view bytes) {
@@ -131,7 +146,7 @@ DrillRow ReadDrillRow(std::string_view line) {
   const NumberCell numbers[] = {{2, &row.problems}, {3, &row.pairs},    {4, &row.digits},
                                 {8, &row.correct},  {9, &row.percent},  {10, &row.seconds}};
   for (const auto& n : numbers) {
-    const auto value = ReadTypedNumber(c[n.cell - 1]);
+    const auto value = ReadCellNumber(c[n.cell - 1]);
     if (!value) {
       row.fault = RowFault::NotANumber;
       row.faultCell = static_cast<uint8_t>(n.cell);
@@ -152,7 +167,7 @@ DrillRow ReadDrillRow(std::string_view line) {
   }
   row.minus = static_cast<int8_t>(c[4][0] - '0');
   if (c[5] != "-") {
-    row.places = ReadTypedNumber(c[5]);
+    row.places = ReadCellNumber(c[5]);
     if (!row.places) {
       row.fault = RowFault::NotANumber;
       row.faultCell = 6;

@@ -84,9 +84,9 @@ FolderListing ListFolder(const std::string& folder) {
   return listing;
 }
 
-std::string ReadCard(const std::string& folder, FoundCard& card) {
-  std::string bytes;
-  if (card.problem != CardProblem::None) return bytes;
+bool ReadCard(const std::string& folder, FoundCard& card, std::string& bytes) {
+  bytes.clear();
+  if (card.problem != CardProblem::None) return false;
   const std::string path = folder + "/" + card.fileName;
   // Checked again just before opening, and opened without blocking, so that something put in
   // the card's place since the listing (a FIFO, say) cannot make the report wait.
@@ -94,34 +94,34 @@ std::string ReadCard(const std::string& folder, FoundCard& card) {
   if (::stat(path.c_str(), &before) != 0) {
     card.problem = CardProblem::Unreadable;
     card.error = errno;
-    return bytes;
+    return false;
   }
   if (!S_ISREG(before.st_mode)) {
     card.problem = CardProblem::NotAFile;
-    return bytes;
+    return false;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     card.problem = CardProblem::Unreadable;
     card.error = errno;
-    return bytes;
+    return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
       st.st_dev != before.st_dev) {
     ::close(fd);
     card.problem = CardProblem::NotAFile;
-    return bytes;
+    return false;
   }
   card.size = static_cast<uint64_t>(st.st_size);
   if (card.size > kMaxCardBytes) {
     ::close(fd);
     card.problem = CardProblem::TooLarge;
-    return bytes;
+    return false;
   }
   // Read to the end, whatever the size said: a card that grows while it is read is cut at the
   // limit and counted too large.
-  bytes.resize(static_cast<size_t>(card.size) + 1);
+  bytes.resize(static_cast<size_t>(card.size) + 1);  // one more: the end is seen in one read
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {
@@ -142,9 +142,12 @@ std::string ReadCard(const std::string& folder, FoundCard& card) {
     done += static_cast<size_t>(n);
   }
   ::close(fd);
-  if (card.problem != CardProblem::None) return {};
+  if (card.problem != CardProblem::None) {
+    bytes.clear();
+    return false;
+  }
   bytes.resize(done);
-  return bytes;
+  return true;
 }
 
 }  // namespace tq::report

@@ -42,9 +42,9 @@ bool IsPupilName(std::string_view name);
 // The cards and copies of `folder`; nothing is opened but the folder.
 FolderListing ListFolder(const std::string& folder);
 
-// The bytes of a card of the listing, read once, whole; on failure `card.problem` says why and
-// the result is empty. A file that changed into something other than a regular file since it
-// was listed is not read.
-std::string ReadCard(const std::string& folder, FoundCard& card);
+// The bytes of a card of the listing, read once, whole, into `bytes` (whose room is used
+// again); false when they could not be, `card.problem` saying why, and `bytes` then empty. A
+// file that changed into something other than a regular file since it was listed is not read.
+bool ReadCard(const std::string& folder, FoundCard& card, std::string& bytes);
 
 }  // namespace tq::report

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "report/in_order.h"
+#include "runtime/numbers.h"
+#include "report/report_text.h"
+
 namespace tq::report {
 namespace {
 
@@ -34,18 +38,14 @@ size_t ClassReport::DrillCount() const {
   return n;
 }
 
-void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
-                  const std::string& fileName, std::string_view bytes) {
+CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
+  CardPart part;
   const CardText card = ReadCardText(bytes);
-  if (!card.signatureLine) {
-    report.strange.push_back({folder, fileName, StrangeCard::Reason::NoSignature, bytes.size(), 0});
-    return;
-  }
-  if (!card.resultsEnd) report.openCards.push_back(report.folders[folder].shown + "/" + fileName);
-  Pupil& p = PupilNamed(report, pupil);
-  if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
-    p.folders.push_back(folder);
-  p.drills.reserve(p.drills.size() + card.rowLines.size());
+  part.signatureLine = card.signatureLine;
+  part.resultsEnd = card.resultsEnd;
+  part.size = bytes.size();
+  if (!card.signatureLine) return part;
+  part.drills.reserve(card.rowLines.size());
   // A row whose date does not read keeps its place after the row before it.
   int32_t place = std::numeric_limits<int32_t>::min();
   for (const std::string_view line : card.rowLines) {
@@ -57,25 +57,52 @@ void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil
     d.dated = row.dated;
     d.day = row.dated ? row.day : place;
     place = d.day;
-    d.textOffset = static_cast<uint32_t>(p.texts.size());
+    d.textOffset = static_cast<uint32_t>(part.texts.size());
     if (row.fault == RowFault::None) {
       d.minus = row.minus;
       d.hasPlaces = row.places.has_value();
-      d.places = row.places.value_or(0);
-      d.problems = row.problems;
-      d.pairs = row.pairs;
-      d.digits = row.digits;
-      d.correct = row.correct;
-      d.percent = row.percent;
+      d.places = RoundToFloat(row.places.value_or(0));
+      d.problems = RoundToFloat(row.problems);
+      d.pairs = RoundToFloat(row.pairs);
+      d.digits = RoundToFloat(row.digits);
+      d.correct = RoundToFloat(row.correct);
+      d.percent = RoundToFloat(row.percent);
       d.pastMidnight = row.seconds < 0;
-      d.seconds = DrillSeconds(row.seconds);
-      p.texts += CommentFromCell(row.comment);
+      d.seconds = RoundToFloat(DrillSeconds(row.seconds));
+      AppendUtf8(part.texts, CommentFromCell(row.comment));
     } else {
-      p.texts += line;
+      AppendUtf8(part.texts, line);
     }
-    d.textLength = static_cast<uint32_t>(p.texts.size() - d.textOffset);
-    p.drills.push_back(d);
+    d.textLength = static_cast<uint32_t>(part.texts.size() - d.textOffset);
+    part.drills.push_back(d);
   }
+  return part;
+}
+
+void AddCardPart(ClassReport& report, uint16_t folder, const std::string& pupil,
+                 const std::string& fileName, CardPart part) {
+  if (!part.signatureLine) {
+    report.strange.push_back({folder, fileName, StrangeCard::Reason::NoSignature, part.size, 0});
+    return;
+  }
+  if (!part.resultsEnd) report.openCards.push_back(report.folders[folder].shown + "/" + fileName);
+  Pupil& p = PupilNamed(report, pupil);
+  if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
+    p.folders.push_back(folder);
+  if (p.drills.empty()) {
+    p.drills = std::move(part.drills);
+    p.texts = std::move(part.texts);
+    return;
+  }
+  const auto shift = static_cast<uint32_t>(p.texts.size());
+  p.texts += part.texts;
+  for (Drill& d : part.drills) d.textOffset += shift;
+  p.drills.insert(p.drills.end(), part.drills.begin(), part.drills.end());
+}
+
+void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
+                  const std::string& fileName, std::string_view bytes) {
+  AddCardPart(report, folder, pupil, fileName, ReadCardPart(folder, bytes));
 }
 
 void FinishClass(ClassReport& report) {
@@ -89,25 +116,42 @@ void FinishClass(ClassReport& report) {
 
 ClassReport ReadClass(const std::vector<std::string>& folders) {
   ClassReport report;
+  struct Job {
+    uint16_t folder;
+    FoundCard card;
+  };
+  std::vector<Job> jobs;
   for (size_t f = 0; f < folders.size(); ++f) {
     const auto folder = static_cast<uint16_t>(f);
-    const FolderListing listing = ListFolder(folders[f]);
+    FolderListing listing = ListFolder(folders[f]);
     char* resolved = ::realpath(folders[f].c_str(), nullptr);
     report.folders.push_back(
         {folders[f], resolved ? std::string(resolved) : folders[f], listing.readable, listing.error});
     std::free(resolved);
-    for (FoundCard card : listing.cards) {
-      const std::string bytes = ReadCard(folders[f], card);
-      if (card.problem != CardProblem::None) {
-        report.strange.push_back(
-            {folder, card.fileName, ReasonOf(card.problem), card.size, card.error});
-        continue;
-      }
-      AddCardBytes(report, folder, card.pupil, card.fileName, bytes);
-    }
+    for (FoundCard& card : listing.cards) jobs.push_back({folder, std::move(card)});
     for (const std::string& copy : listing.leftOverCopies)
       report.leftOverCopies.push_back({folder, copy});
   }
+  // Cards are read and parsed several at a time, and added in the order of the listing.
+  const size_t threads = ReportThreads();
+  std::vector<CardPart> parts(jobs.size());
+  std::vector<std::string> buffers(threads);
+  InOrder(
+      jobs.size(), threads,
+      [&](size_t i) {
+        std::string& bytes = buffers[i % threads];
+        if (ReadCard(folders[jobs[i].folder], jobs[i].card, bytes))
+          parts[i] = ReadCardPart(jobs[i].folder, bytes);
+      },
+      [&](size_t i) {
+        const Job& job = jobs[i];
+        if (job.card.problem != CardProblem::None)
+          report.strange.push_back(
+              {job.folder, job.card.fileName, ReasonOf(job.card.problem), job.card.size, job.card.error});
+        else
+          AddCardPart(report, job.folder, job.card.pupil, job.card.fileName, std::move(parts[i]));
+        parts[i] = CardPart{};
+      });
   FinishClass(report);
   return report;
 }

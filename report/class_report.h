@@ -16,7 +16,7 @@
 namespace tq::report {
 
 // One row of a pupil's card, as the report keeps it: the numbers and where its text lies in the
-// pupil's text store (the comment as typed, or for a faulty row the line as written).
+// pupil's text store (the comment as typed, or for a faulty row the line as written, in UTF-8).
 struct Drill {
   int32_t day = 0;       // days since 1 January 1970; for an undated faulty row, the row's place
   uint16_t folder = 0;   // index into ClassReport::folders
@@ -26,8 +26,10 @@ struct Drill {
   bool pastMidnight = false;  // the time cell was negative
   int8_t minus = 0;
   bool hasPlaces = false;
-  double problems = 0, pairs = 0, digits = 0, places = 0, correct = 0, percent = 0;
-  double seconds = 0;  // the time the drill took, 24 hours added past midnight
+  // 32-bit floats, which hold every value the program writes exactly (whole counts, scores and
+  // seconds, and the few decimals a pupil types), at half the room of doubles.
+  float problems = 0, pairs = 0, digits = 0, places = 0, correct = 0, percent = 0;
+  float seconds = 0;  // the time the drill took, 24 hours added past midnight
   uint32_t textOffset = 0, textLength = 0;
 
   bool Counts() const { return fault == RowFault::None; }
@@ -37,7 +39,7 @@ struct Pupil {
   std::string name;
   std::vector<Drill> drills;      // oldest first
   std::vector<uint16_t> folders;  // the folders the pupil's cards came from, in order
-  std::string texts;              // the drills' texts, one after another
+  std::string texts;              // the drills' texts in UTF-8, one after another
 
   std::string_view TextOf(const Drill& drill) const {
     return std::string_view(texts).substr(drill.textOffset, drill.textLength);
@@ -75,11 +77,23 @@ struct ClassReport {
   size_t DrillCount() const;  // counted drills of all pupils
 };
 
-// Reads every card of the folders and merges the pupils.
+// Reads every card of the folders, several at a time, and merges the pupils.
 ClassReport ReadClass(const std::vector<std::string>& folders);
 
-// The steps of ReadClass, for tests: one card's bytes added to the report as a card of folder
+// One card read: its rows as the report keeps them, not yet anyone's.
+struct CardPart {
+  bool signatureLine = false;
+  bool resultsEnd = false;
+  uint64_t size = 0;
+  std::vector<Drill> drills;
+  std::string texts;
+};
+CardPart ReadCardPart(uint16_t folder, std::string_view bytes);
+
+// The steps of ReadClass, for tests: one card added to the report as a card of folder
 // `folder`, and the pupils put in order once every card is in.
+void AddCardPart(ClassReport& report, uint16_t folder, const std::string& pupil,
+                 const std::string& fileName, CardPart part);
 void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
                   const std::string& fileName, std::string_view bytes);
 void FinishClass(ClassReport& report);

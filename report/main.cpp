@@ -4,6 +4,7 @@
 // Exit status 0 when both files were written; 1, with one line on standard error, when not;
 // 2 for a command line it does not take.
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,9 @@ std::string WriteWhole(const std::string& path, Writer write) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large buffers (a card's bytes, a pupil's part of the page) straight from the system and
+  // back to it when done, so that what the report holds at its peak is what it uses.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   bool open = false;
   std::string page;
   std::vector<std::string> folders;
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
   const std::string table = TablePathFor(page);
 
   const ClassReport report = ReadClass(folders);
+  // One after the other, so that the buffers of one are gone before the other's are made.
   const std::string pageError =
       WriteWhole(page, [&](WholeFile& f) { WritePage(report, Today(), f); });
   const std::string tableError = WriteWhole(table, [&](WholeFile& f) { WriteTable(report, f); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/in_order.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -103,8 +104,24 @@ std::string FaultText(const Drill& d) {
   return {};
 }
 
-// A coordinate of a chart, to a tenth of a unit.
-std::string Coord(double v) { return PlainNumber(std::round(v * 10) / 10); }
+// A coordinate of a chart, to a tenth of a unit, written from whole tenths: charts of long
+// cards have thousands of them.
+void AppendCoord(std::string& out, double v) {
+  const long long tenths = std::llround(v * 10);
+  if (tenths < 0) out += '-';
+  const long long magnitude = tenths < 0 ? -tenths : tenths;
+  AppendPlainNumber(out, static_cast<double>(magnitude / 10));
+  if (magnitude % 10 != 0) {
+    out += '.';
+    out += static_cast<char>('0' + magnitude % 10);
+  }
+}
+
+std::string Coord(double v) {
+  std::string text;
+  AppendCoord(text, v);
+  return text;
+}
 
 struct Point {
   size_t index;
@@ -152,25 +169,26 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
              "\" y=\"212\" text-anchor=\"middle\">" + ShortDate(days[i]) + "</text>";
     }
   }
-  auto coord = [&](const Point& p) {
-    return Coord(x(p.index)) + "," + Coord(y(p.value));
-  };
   if (!points.empty()) {
     out += "<polyline class=\"";
     out += cls;
     out += "\" points=\"";
     for (size_t k = 0; k < points.size(); ++k) {
       if (k > 0) out += ' ';
-      out += coord(points[k]);
+      AppendCoord(out, x(points[k].index));
+      out += ',';
+      AppendCoord(out, y(points[k].value));
     }
     out += "\"/>";
     if (points.size() <= 60) {
       for (const Point& p : points) {
-        const std::string c = coord(p);
-        const size_t comma = c.find(',');
         out += "<circle class=\"dot-";
         out += cls;
-        out += "\" r=\"3\" cx=\"" + c.substr(0, comma) + "\" cy=\"" + c.substr(comma + 1) + "\"/>";
+        out += "\" r=\"3\" cx=\"";
+        AppendCoord(out, x(p.index));
+        out += "\" cy=\"";
+        AppendCoord(out, y(p.value));
+        out += "\"/>";
       }
     }
   } else {
@@ -280,7 +298,7 @@ void ClassTable(std::string& out, const ClassReport& report,
 }
 
 void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
-                  const PupilFigures& f, WholeFile& file) {
+                  const PupilFigures& f) {
   const std::string name = Html(FromCore(p.name));
   out += "<section class=\"pupil\" id=\"" + PupilAnchor(p) + "\"><h2>" + name + "</h2><p>";
   out += p.folders.size() == 1 ? "Папка: " : "Папки: ";
@@ -317,31 +335,47 @@ void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
   if (manyFolders) out += "<th class=\"t\">Папка</th>";
   out += "</tr></thead><tbody>";
   const int columns = manyFolders ? 13 : 12;
+  std::vector<std::string> folderCells;
+  for (const FolderState& folder : report.folders)
+    folderCells.push_back("<td class=\"t\">" + Html(SafeUtf8(folder.shown)));
+  // Rows close no cell nor row, as HTML allows: a long card's table takes a third less.
   size_t number = 0;
   for (const Drill& d : p.drills) {
-    if (out.size() > (1 << 16)) {
-      file.Write(out);
-      out.clear();
-    }
     if (!d.Counts()) {
-      out += "<tr class=\"bad\"><td>—</td><td colspan=\"" + std::to_string(columns - 1) +
+      out += "<tr class=\"bad\"><td>—<td colspan=\"" + std::to_string(columns - 1) +
              "\" class=\"line\"><span class=\"mark\">⚠ не учтена: " + Html(FaultText(d)) +
-             "</span><br>" + Html(FromCore(p.TextOf(d))) + "</td></tr>";
+             "</span><br>";
+      AppendHtml(out, p.TextOf(d));
+      out += '\n';
       continue;
     }
-    ++number;
-    out += "<tr><td>" + std::to_string(number) + "</td><td>" + RussianDate(d.day) + "</td><td>" +
-           RussianNumber(d.problems, 6) + "</td><td>" + RussianNumber(d.pairs, 6) + "</td><td>" +
-           RussianNumber(d.digits, 6) + "</td><td>" + (d.minus == 1 ? "да" : "нет") +
-           "</td><td>" + (d.hasPlaces ? RussianNumber(d.places, 6) : std::string("—")) +
-           "</td><td>" + RussianNumber(d.correct, 6) + "</td><td>" + RussianNumber(d.percent, 6) +
-           "</td><td>" + RussianNumber(d.seconds, 6);
+    out += "<tr><td>";
+    AppendPlainNumber(out, static_cast<double>(++number));
+    out += "<td>";
+    AppendRussianDate(out, d.day);
+    for (const float v : {d.problems, d.pairs, d.digits}) {
+      out += "<td>";
+      AppendRussianNumber(out, v, 6);
+    }
+    out += d.minus == 1 ? "<td>да<td>" : "<td>нет<td>";
+    if (d.hasPlaces)
+      AppendRussianNumber(out, d.places, 6);
+    else
+      out += "—";
+    for (const float v : {d.correct, d.percent, d.seconds}) {
+      out += "<td>";
+      AppendRussianNumber(out, v, 6);
+    }
     if (d.pastMidnight) out += " <span class=\"night\">(через полночь)</span>";
-    const auto spp = SecondsPerProblem(d);
-    out += "</td><td>" + Optional(spp, 1) + "</td><td class=\"c\">" +
-           Html(FromCore(p.TextOf(d))) + "</td>";
-    if (manyFolders) out += "<td class=\"t\">" + Html(FolderName(report, d.folder)) + "</td>";
-    out += "</tr>";
+    out += "<td>";
+    if (const auto spp = SecondsPerProblem(d))
+      AppendRussianNumber(out, *spp, 1);
+    else
+      out += "—";
+    out += "<td class=\"c\">";
+    AppendHtml(out, p.TextOf(d));
+    if (manyFolders) out += folderCells[d.folder];
+    out += '\n';
   }
   out += "</tbody></table></section>";
 }
@@ -365,8 +399,20 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
     chunk += "<p>В папках нет карточек учеников.</p>";
   } else {
     ClassTable(chunk, report, figures);
-    for (size_t i = 0; i < report.pupils.size(); ++i)
-      PupilSection(chunk, report, report.pupils[i], figures[i], out);
+    out.Write(chunk);
+    chunk.clear();
+    // The pupils' sections are made several at a time and written in order.
+    const size_t threads = ReportThreads();
+    std::vector<std::string> sections(threads);
+    InOrder(
+        report.pupils.size(), threads,
+        [&](size_t i) {
+          PupilSection(sections[i % threads], report, report.pupils[i], figures[i]);
+        },
+        [&](size_t i) {
+          out.Write(sections[i % threads]);
+          sections[i % threads].clear();
+        });
   }
   chunk += "</body></html>\n";
   out.Write(chunk);

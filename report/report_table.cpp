@@ -1,5 +1,6 @@
 #include "report/report_table.h"
 
+#include "report/in_order.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -28,32 +29,42 @@ void WriteTable(const ClassReport& report, WholeFile& out) {
       "\"процент\",\"секунд\",\"комментарий\",\"папка\"\r\n");
   std::vector<std::string> folders;
   for (const FolderState& f : report.folders) folders.push_back(CsvField(SafeUtf8(f.shown), true));
-  std::string line;
-  for (const Pupil& p : report.pupils) {
-    const std::string name = CsvField(FromCore(p.name), true);
-    for (const Drill& d : p.drills) {
-      if (!d.Counts()) continue;
-      line = name;
-      line += ',';
-      line += IsoDate(d.day);
-      for (const double v : {d.problems, d.pairs, d.digits}) {
-        line += ',';
-        line += PlainNumber(v);
-      }
-      line += d.minus == 1 ? ",1," : ",0,";
-      if (d.hasPlaces) line += PlainNumber(d.places);
-      for (const double v : {d.correct, d.percent, d.seconds}) {
-        line += ',';
-        line += PlainNumber(v);
-      }
-      line += ',';
-      line += CsvField(FromCore(p.TextOf(d)), true);
-      line += ',';
-      line += folders[d.folder];
-      line += "\r\n";
-      out.Write(line);
-    }
-  }
+  // Each pupil's lines are made on a thread of their own, several pupils at a time, and written
+  // in order.
+  const size_t threads = ReportThreads();
+  std::vector<std::string> lines(threads);
+  InOrder(
+      report.pupils.size(), threads,
+      [&](size_t i) {
+        const Pupil& p = report.pupils[i];
+        std::string& line = lines[i % threads];
+        const std::string name = CsvField(FromCore(p.name), true);
+        for (const Drill& d : p.drills) {
+          if (!d.Counts()) continue;
+          line += name;
+          line += ',';
+          AppendIsoDate(line, d.day);
+          for (const float v : {d.problems, d.pairs, d.digits}) {
+            line += ',';
+            AppendPlainNumber(line, v);
+          }
+          line += d.minus == 1 ? ",1," : ",0,";
+          if (d.hasPlaces) AppendPlainNumber(line, d.places);
+          for (const float v : {d.correct, d.percent, d.seconds}) {
+            line += ',';
+            AppendPlainNumber(line, v);
+          }
+          line += ',';
+          line += CsvField(p.TextOf(d), true);
+          line += ',';
+          line += folders[d.folder];
+          line += "\r\n";
+        }
+      },
+      [&](size_t i) {
+        out.Write(lines[i % threads]);
+        lines[i % threads].clear();
+      });
 }
 
 }  // namespace tq::report

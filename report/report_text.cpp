@@ -1,7 +1,7 @@
 #include "report/report_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "card/card_rows.h"
 #include "runtime/codes.h"
@@ -9,19 +9,28 @@
 
 namespace tq::report {
 
-std::string RussianNumber(double value, int places) {
-  const double scale = std::pow(10.0, places);
-  double rounded = FloorOf(value * scale + 0.5) / scale;
-  if (rounded == 0) rounded = 0;  // no minus zero
-  std::string text = PlainNumberText(rounded);
-  for (char& c : text)
-    if (c == '.') c = ',';
-  return text;
+namespace {
+
+// A whole number of at most 15 digits, written at once; false for any other value.
+bool AppendWhole(std::string& out, double value) {
+  if (!(value > -1e15 && value < 1e15) || value != std::floor(value)) return false;
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits,
+                                          static_cast<long long>(value == 0 ? 0 : value));
+  out.append(digits, end);
+  return true;
 }
 
-std::string PlainNumber(double value) { return PlainNumberText(value); }
+void Append2(std::string& out, int v) {
+  out += static_cast<char>('0' + v / 10 % 10);
+  out += static_cast<char>('0' + v % 10);
+}
 
-namespace {
+void Append4(std::string& out, int v) {
+  Append2(out, v / 100 % 100);
+  Append2(out, v % 100);
+}
+
 struct Civil {
   int year = 0, month = 0, day = 0;
 };
@@ -30,41 +39,158 @@ Civil CivilOf(int32_t days) {
   CivilFromDays(days, c.year, c.month, c.day);
   return c;
 }
+
 }  // namespace
 
-std::string RussianDate(int32_t day) {
+void AppendRussianNumber(std::string& out, double value, int places) {
+  if (AppendWhole(out, value)) return;
+  const double scale = std::pow(10.0, places);
+  const double scaled = FloorOf(value * scale + 0.5);
+  if (!(std::fabs(scaled) < 1e15)) {
+    const size_t from = out.size();
+    out += PlainNumberText(scaled / scale);
+    for (size_t i = from; i < out.size(); ++i)
+      if (out[i] == '.') out[i] = ',';
+    return;
+  }
+  // Whole units, then the decimals without the zeros they end in: 14,5 and not 14,50.
+  long long units = static_cast<long long>(std::fabs(scaled));
+  long long power = 1;
+  for (int i = 0; i < places; ++i) power *= 10;
+  long long fraction = units % power;
+  units /= power;
+  if (scaled < 0 && (units != 0 || fraction != 0)) out += '-';
+  AppendWhole(out, static_cast<double>(units));
+  int digits = places;
+  while (digits > 0 && fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  if (digits == 0) return;
+  out += ',';
+  char text[24];
+  for (int i = digits - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  out.append(text, static_cast<size_t>(digits));
+}
+
+void AppendPlainNumber(std::string& out, double value) {
+  if (!AppendWhole(out, value)) out += PlainNumberText(value);
+}
+
+void AppendPlainNumber(std::string& out, float value) {
+  if (AppendWhole(out, value)) return;
+  if (!std::isfinite(value)) {
+    out += PlainNumberText(static_cast<double>(value));
+    return;
+  }
+  char digits[48];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+std::string RussianNumber(double value, int places) {
+  std::string text;
+  AppendRussianNumber(text, value, places);
+  return text;
+}
+
+std::string PlainNumber(double value) {
+  std::string text;
+  AppendPlainNumber(text, value);
+  return text;
+}
+
+void AppendRussianDate(std::string& out, int32_t day) {
   const Civil c = CivilOf(day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d", c.day, c.month, c.year);
+  Append2(out, c.day);
+  out += '.';
+  Append2(out, c.month);
+  out += '.';
+  Append4(out, c.year);
+}
+
+void AppendIsoDate(std::string& out, int32_t day) {
+  const Civil c = CivilOf(day);
+  Append4(out, c.year);
+  out += '-';
+  Append2(out, c.month);
+  out += '-';
+  Append2(out, c.day);
+}
+
+std::string RussianDate(int32_t day) {
+  std::string text;
+  AppendRussianDate(text, day);
   return text;
 }
 
 std::string IsoDate(int32_t day) {
-  const Civil c = CivilOf(day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+  std::string text;
+  AppendIsoDate(text, day);
   return text;
 }
 
 std::string ShortDate(int32_t day) {
   const Civil c = CivilOf(day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%02d", c.day, c.month, c.year % 100);
+  std::string text;
+  Append2(text, c.day);
+  text += '.';
+  Append2(text, c.month);
+  text += '.';
+  Append2(text, c.year % 100);
   return text;
+}
+
+void AppendUtf8(std::string& out, std::string_view cp1251) {
+  // Each code's UTF-8 text, taken once from the core's conversion.
+  struct Table {
+    char bytes[256][4];
+    uint8_t length[256];
+    Table() {
+      for (int c = 0; c < 256; ++c) {
+        const std::string one = FromCore(std::string(1, static_cast<char>(c)));
+        length[c] = static_cast<uint8_t>(one.size());
+        one.copy(bytes[c], one.size());
+      }
+    }
+  };
+  static const Table table;
+  size_t from = 0;
+  for (size_t i = 0; i < cp1251.size(); ++i) {
+    const auto c = static_cast<unsigned char>(cp1251[i]);
+    if (c < 0x80) continue;
+    out.append(cp1251.substr(from, i - from));
+    out.append(table.bytes[c], table.length[c]);
+    from = i + 1;
+  }
+  out.append(cp1251.substr(from));
+}
+
+void AppendHtml(std::string& out, std::string_view utf8) {
+  size_t from = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char* entity = nullptr;
+    switch (utf8[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
+    }
+    out.append(utf8.substr(from, i - from));
+    out += entity;
+    from = i + 1;
+  }
+  out.append(utf8.substr(from));
 }
 
 std::string Html(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
+  AppendHtml(out, utf8);
   return out;
 }
 

@@ -12,7 +12,7 @@
 namespace tq::report {
 namespace {
 
-constexpr size_t kBufferBytes = 1 << 20;
+constexpr size_t kBufferBytes = 256 * 1024;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -59,14 +59,24 @@ bool WholeFile::Open() {
 
 void WholeFile::Write(std::string_view bytes) {
   if (fd_ < 0 || error_ != 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferBytes) Flush();
+  if (buffer_.size() + bytes.size() < kBufferBytes) {
+    buffer_.append(bytes);
+    return;
+  }
+  // A large piece goes out as it is, after what is buffered: no copy.
+  Flush();
+  Out(bytes);
 }
 
 void WholeFile::Flush() {
+  Out(buffer_);
+  buffer_.clear();
+}
+
+void WholeFile::Out(std::string_view bytes) {
   size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (error_ == 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n < 0 ? errno : ENOSPC;
@@ -74,7 +84,6 @@ void WholeFile::Flush() {
     }
     done += static_cast<size_t>(n);
   }
-  buffer_.clear();
 }
 
 bool WholeFile::Commit() {
@@ -83,18 +92,11 @@ bool WholeFile::Commit() {
     return false;
   }
   Flush();
-  if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (error_ == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
   if (error_ != 0) return false;
   temp_.clear();
-  // The new name made durable; a failure here leaves a whole file in place.
-  const int dir = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return true;
 }
 

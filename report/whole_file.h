@@ -1,7 +1,9 @@
 #pragma once
 // A file written whole or not at all: the bytes go to a new temporary file beside the target,
-// created exclusively and never through a link, then synced and renamed onto the target. Until
-// Commit succeeds the target is untouched, and the temporary file goes when the writer does.
+// created exclusively and never through a link, then renamed onto the target. Until Commit
+// succeeds the target is untouched, and the temporary file goes when the writer does. The file
+// is not synced: what it holds is made again from the cards in a moment, and a sync would cost
+// more than all the rest of the report's work.
 
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ class WholeFile {
   bool Open();
   // Buffered; the first failure is kept and reported by Commit.
   void Write(std::string_view bytes);
-  // Writes out, syncs, closes and renames onto the target; false with `error` on a failure.
+  // Writes out, closes and renames onto the target; false with `error` on a failure.
   bool Commit();
 
   int error() const { return error_; }
@@ -27,6 +29,7 @@ class WholeFile {
 
  private:
   void Flush();
+  void Out(std::string_view bytes);  // written out at once, the first failure kept
 
   std::string path_;
   std::string temp_;

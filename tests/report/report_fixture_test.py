@@ -42,6 +42,7 @@ class Page(html.parser.HTMLParser):
             self.table = self.tables.setdefault(a.get("id") or self.section, [])
         elif tag == "tr" and self.table is not None:
             self.table.append([])
+            self.cell = None
         elif tag in ("td", "th") and self.table is not None:
             self.cell = []
             self.table[-1].append(self.cell)
@@ -56,7 +57,8 @@ class Page(html.parser.HTMLParser):
     def handle_endtag(self, tag):
         if tag == "table":
             self.table = None
-        elif tag in ("td", "th"):
+            self.cell = None
+        elif tag in ("td", "th", "tr"):
             self.cell = None
         elif tag == "li" and self.note is not None:
             self.notes.append("".join(self.note))

@@ -85,9 +85,10 @@ TEST(ReportFolder, WhatIsNoFileIsNeverOpenedAndALargeCardNeverRead) {
   }
   EXPECT_EQ(Named(listing, "Big.xls")->size, 100ull * 1024 * 1024);
   EXPECT_EQ(listing.leftOverCopies, std::vector<std::string>{"Owl_.xls"});
+  std::string bytes = "left from before";
   for (auto& card : listing.cards) {
     const CardProblem listed = card.problem;
-    const std::string bytes = ReadCard(dir.path(), card);
+    EXPECT_EQ(ReadCard(dir.path(), card, bytes), listed == CardProblem::None) << card.fileName;
     EXPECT_EQ(card.problem, listed) << card.fileName;
     EXPECT_EQ(bytes.empty(), listed != CardProblem::None) << card.fileName;
   }
@@ -100,7 +101,9 @@ TEST(ReportFolder, ACardReplacedByAFifoAfterTheListingIsNotRead) {
   ASSERT_EQ(listing.cards.size(), 1u);
   std::filesystem::remove(dir.PathOf("Owl.xls"));
   ASSERT_EQ(::mkfifo(dir.PathOf("Owl.xls").c_str(), 0644), 0);
-  EXPECT_EQ(ReadCard(dir.path(), listing.cards[0]), "");
+  std::string bytes;
+  EXPECT_FALSE(ReadCard(dir.path(), listing.cards[0], bytes));
+  EXPECT_EQ(bytes, "");
   EXPECT_EQ(listing.cards[0].problem, CardProblem::NotAFile);
 }
 
