@@ -136,6 +136,10 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
   const size_t threads = ReportThreads();
   std::vector<CardPart> parts(jobs.size());
   std::vector<std::string> buffers(threads);
+  uint64_t largest = 0;
+  for (const Job& job : jobs)
+    if (job.card.problem == CardProblem::None) largest = std::max(largest, job.card.size);
+  for (std::string& b : buffers) b.reserve(static_cast<size_t>(largest) + 1);
   InOrder(
       jobs.size(), threads,
       [&](size_t i) {

@@ -407,7 +407,10 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
     InOrder(
         report.pupils.size(), threads,
         [&](size_t i) {
-          PupilSection(sections[i % threads], report, report.pupils[i], figures[i]);
+          // Room for the whole section at once: a buffer that grows is moved page by page.
+          std::string& section = sections[i % threads];
+          section.reserve(4096 + report.pupils[i].drills.size() * 200 + report.pupils[i].texts.size());
+          PupilSection(section, report, report.pupils[i], figures[i]);
         },
         [&](size_t i) {
           out.Write(sections[i % threads]);

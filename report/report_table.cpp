@@ -38,6 +38,7 @@ void WriteTable(const ClassReport& report, WholeFile& out) {
       [&](size_t i) {
         const Pupil& p = report.pupils[i];
         std::string& line = lines[i % threads];
+        line.reserve(p.drills.size() * 100 + p.texts.size());  // room for all at once
         const std::string name = CsvField(FromCore(p.name), true);
         for (const Drill& d : p.drills) {
           if (!d.Counts()) continue;
