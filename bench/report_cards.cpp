@@ -5,6 +5,7 @@
 //
 // tq-bench-report-cards FOLDER CARDS ROWS: prints the total bytes written.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,9 +46,14 @@ int main(int argc, char** argv) {
       tq::CivilFromDays(tq::DaysFromCivil(2020, 1, 1) + r / 3, y, m, d);
       char date[16];
       std::snprintf(date, sizeof date, "%02d-%02d-%04d", d, m, y);
-      const int right = static_cast<int>(random() % static_cast<unsigned>(problems + 1));
+      // Scores that rise over the card, as a pupil's do with practice, and wander about it.
+      const double skill =
+          0.35 + 0.5 * r / std::max(rows, 1) + (static_cast<int>(random() % 41) - 20) / 100.0;
+      const int right = std::clamp(static_cast<int>(skill * problems + 0.5), 0, problems);
       const double percent = tq::FloorOf(100.0 * right / problems);
-      const double seconds = r % 97 == 0 ? -86400.0 + 40 : 20.0 + random() % 400;
+      const double seconds =
+          r % 97 == 0 ? -86400.0 + 40
+                      : tq::FloorOf(problems * (12.0 - 6.0 * r / std::max(rows, 1))) + random() % 60;
       const std::string count = std::to_string(problems);
       bytes += tq::ResultRow({date, count, std::to_string(pairs), std::to_string(digits),
                               std::to_string(random() % 2), random() % 3 == 0 ? " 2" : "-", count,

@@ -165,8 +165,11 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
       const size_t i = labels == 1 ? 0 : k * (drills - 1) / (labels - 1);
       if (i == lastIndex) continue;
       lastIndex = i;
-      out += "<text x=\"" + Coord(x(i)) +
-             "\" y=\"212\" text-anchor=\"middle\">" + ShortDate(days[i]) + "</text>";
+      // The first and the last date stand inside the chart's edges.
+      const char* anchor = labels > 1 && k == 0 ? "start" : labels > 1 && k + 1 == labels ? "end" : "middle";
+      const double at = labels > 1 && k == 0 ? kLeft : labels > 1 && k + 1 == labels ? kW - kRight : x(i);
+      out += "<text x=\"" + Coord(at) + "\" y=\"212\" text-anchor=\"" + anchor + "\">" +
+             ShortDate(days[i]) + "</text>";
     }
   }
   if (!points.empty()) {
