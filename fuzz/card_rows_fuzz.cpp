@@ -1,8 +1,9 @@
 // Fuzz target: the card row reader over arbitrary card bytes, and the class report's reading of
-// a card and figures over it. Whatever the bytes, nothing crashes; every row line lies within
-// the bytes and holds no line break; a row read without a fault is built again from its cells
-// to the very line, its time is never negative once counted, and its comment made safe again
-// gives the cell it came from; the report keeps every row line, counted or marked.
+// a card, its figures, its page and its table over it. Whatever the bytes, nothing crashes;
+// every row line lies within the bytes and holds no line break; a row read without a fault is
+// built again from its cells to the very line, its time is never negative once counted, and its
+// comment made safe again gives the cell it came from; the report keeps every row line, counted
+// or marked, and its page and table are written (into files never committed, so nothing stays).
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,9 @@
 #include "card/card_rows.h"
 #include "fuzz/fuzz_support.h"
 #include "report/class_report.h"
+#include "report/report_page.h"
+#include "report/report_table.h"
+#include "report/whole_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq;
@@ -57,5 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(figures.drills == good && figures.faulty == card.rowLines.size() - good);
   for (const report::Drill& d : pupil.drills)
     FUZZ_CHECK(d.textOffset + d.textLength <= pupil.texts.size());
+
+  fuzz::EnterWorkFolder();
+  report::WholeFile page("page.html"), table("table.csv");
+  FUZZ_CHECK(page.Open() && table.Open());
+  report::WritePage(report, 0, page);
+  report::WriteTable(report, table);
+  FUZZ_CHECK(page.error() == 0 && table.error() == 0);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "report/class_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -162,7 +163,9 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
 
 std::optional<double> SecondsPerProblem(const Drill& drill) {
   if (!drill.Counts() || !(drill.problems > 0)) return std::nullopt;
-  return drill.seconds / drill.problems;
+  const double perProblem = static_cast<double>(drill.seconds) / drill.problems;
+  if (!std::isfinite(perProblem)) return std::nullopt;  // a card changed by hand
+  return perProblem;
 }
 
 PupilFigures FiguresOf(const Pupil& pupil) {
