@@ -98,38 +98,57 @@ CardText ReadCardText(std::string_view bytes) {
   return card;
 }
 
-std::optional<std::vector<std::string_view>> RowCells(std::string_view line) {
-  if (line.size() < kRowStart.size() + kRowEnd.size() || !line.starts_with(kRowStart) ||
-      !line.ends_with(kRowEnd))
-    return std::nullopt;
+namespace {
+
+// Whether the line is made as a row is: "<tr><td>" ... "</td></tr>".
+bool IsRowLine(std::string_view line) {
+  return line.size() >= kRowStart.size() + kRowEnd.size() && line.starts_with(kRowStart) &&
+         line.ends_with(kRowEnd);
+}
+
+// Calls cell(text) for each cell of a row line, in order; returns how many there are.
+template <typename Cell>
+size_t ForEachCell(std::string_view line, Cell cell) {
   std::string_view inner =
       line.substr(kRowStart.size(), line.size() - kRowStart.size() - kRowEnd.size());
-  std::vector<std::string_view> cells;
-  cells.reserve(kResultRowCells);
+  size_t count = 0;
   for (;;) {
     const size_t join = inner.find(kCellJoin);
-    cells.push_back(inner.substr(0, join));
-    if (join == std::string_view::npos) break;
+    cell(count++, inner.substr(0, join));
+    if (join == std::string_view::npos) return count;
     inner.remove_prefix(join + kCellJoin.size());
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> RowCells(std::string_view line) {
+  if (!IsRowLine(line)) return std::nullopt;
+  std::vector<std::string_view> cells;
+  cells.reserve(kResultRowCells);
+  ForEachCell(line, [&](size_t, std::string_view text) { cells.push_back(text); });
   return cells;
 }
 
 DrillRow ReadDrillRow(std::string_view line) {
   DrillRow row;
-  const auto cells = RowCells(line);
-  if (!cells) {
+  if (!IsRowLine(line)) {
     row.fault = line.starts_with(kRowStart) ? RowFault::CutShort : RowFault::NotARow;
     return row;
   }
-  const std::vector<std::string_view>& c = *cells;
+  // The cells of a row as it should be, without a list made for each row; a 12th and later
+  // cell are only counted.
+  std::string_view c[kResultRowCells];
+  const size_t count = ForEachCell(line, [&](size_t i, std::string_view text) {
+    if (i < kResultRowCells) c[i] = text;
+  });
   if (const auto day = ReadDate(c[0])) {
     row.day = *day;
     row.dated = true;
   }
-  if (c.size() != kResultRowCells) {
+  if (count != kResultRowCells) {
     row.fault = RowFault::CellCount;
-    row.faultCell = static_cast<uint8_t>(c.size() > 255 ? 255 : c.size());
+    row.faultCell = static_cast<uint8_t>(count > 255 ? 255 : count);
     return row;
   }
   row.comment = c[10];
@@ -178,14 +197,22 @@ DrillRow ReadDrillRow(std::string_view line) {
 }
 
 std::string CommentFromCell(std::string_view cell) {
-  if (cell == "&nbsp") return {};
+  std::string typed;
+  AppendCommentFromCell(typed, cell);
+  return typed;
+}
+
+void AppendCommentFromCell(std::string& typed, std::string_view cell) {
+  if (cell == "&nbsp") return;
   struct Entity {
     std::string_view written;
     char typed;
   };
   static constexpr Entity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
-  std::string typed;
-  typed.reserve(cell.size());
+  if (cell.find('&') == std::string_view::npos) {
+    typed.append(cell);
+    return;
+  }
   for (size_t i = 0; i < cell.size();) {
     bool matched = false;
     if (cell[i] == '&') {
@@ -200,7 +227,6 @@ std::string CommentFromCell(std::string_view cell) {
     }
     if (!matched) typed += cell[i++];
   }
-  return typed;
 }
 
 double DrillSeconds(double timeCell) { return timeCell < 0 ? timeCell + 24 * 60 * 60 : timeCell; }

@@ -62,6 +62,7 @@ std::optional<std::vector<std::string_view>> RowCells(std::string_view line);
 // The comment as the pupil typed it: the cell with what CellText made safe turned back
 // ("&amp;", "&lt;", "&gt;"), and "&nbsp", which stands for an empty comment, empty.
 std::string CommentFromCell(std::string_view cell);
+void AppendCommentFromCell(std::string& typed, std::string_view cell);  // the same, appended
 
 // The time a drill took: the time cell, plus 24 hours when it is negative (the drill ran past
 // midnight, where the clock starts again at 0).

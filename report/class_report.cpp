@@ -49,6 +49,7 @@ CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
   part.drills.reserve(card.rowLines.size());
   // A row whose date does not read keeps its place after the row before it.
   int32_t place = std::numeric_limits<int32_t>::min();
+  std::string comment;  // one row's comment as typed, its room used again
   for (const std::string_view line : card.rowLines) {
     const DrillRow row = ReadDrillRow(line);
     Drill d;
@@ -70,7 +71,9 @@ CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
       d.percent = RoundToFloat(row.percent);
       d.pastMidnight = row.seconds < 0;
       d.seconds = RoundToFloat(DrillSeconds(row.seconds));
-      AppendUtf8(part.texts, CommentFromCell(row.comment));
+      comment.clear();
+      AppendCommentFromCell(comment, row.comment);
+      AppendUtf8(part.texts, comment);
     } else {
       AppendUtf8(part.texts, line);
     }
