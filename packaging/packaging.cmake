@@ -34,7 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The Qt libraries (and with them the X11 platform plugin, which Debian ships in libqt6gui6)
 # come from dpkg-shlibdeps, with the versions the binary was linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra")
+# xdg-utils: the class report's menu entry opens the page with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-utils")
 include(CPack)
 
 # The package's check: built from this build folder, unpacked into an empty root, its files in
