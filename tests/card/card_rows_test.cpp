@@ -126,7 +126,8 @@ TEST(CardRows, TimePastMidnightCountsTheDayOn) {
 
 TEST(CardRows, ACardsRowsLieBetweenItsHeadingAndItsResultsEnd) {
   for (const std::string end : {"\r\n", "\n", "\r"}) {
-    const CardText card = ReadCardText(Card({ResultRow(kCells), RowWith(1, "10-01-2008")}, true, end));
+    const std::string bytes = Card({ResultRow(kCells), RowWith(1, "10-01-2008")}, true, end);
+    const CardText card = ReadCardText(bytes);  // views into `bytes`
     EXPECT_TRUE(card.signatureLine);
     EXPECT_TRUE(card.resultsEnd);
     ASSERT_EQ(card.rowLines.size(), 2u);
