@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return 1;
     for (unsigned long long done = 0; done < toWrite;) {
-      const size_t n = static_cast<size_t>(std::min<unsigned long long>(buffer.size(), toWrite - done));
+      const size_t n =
+          static_cast<size_t>(std::min<unsigned long long>(buffer.size(), toWrite - done));
       if (::write(fd, buffer.data(), n) != static_cast<ssize_t>(n)) return 1;
       done += n;
     }

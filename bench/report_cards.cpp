@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
       const int right = std::clamp(static_cast<int>(skill * problems + 0.5), 0, problems);
       const double percent = tq::FloorOf(100.0 * right / problems);
       const double seconds =
-          r % 97 == 0 ? -86400.0 + 40
-                      : tq::FloorOf(problems * (12.0 - 6.0 * r / std::max(rows, 1))) + random() % 60;
+          r % 97 == 0
+              ? -86400.0 + 40
+              : tq::FloorOf(problems * (12.0 - 6.0 * r / std::max(rows, 1))) + random() % 60;
       const std::string count = std::to_string(problems);
       bytes += tq::ResultRow({date, count, std::to_string(pairs), std::to_string(digits),
                               std::to_string(random() % 2), random() % 3 == 0 ? " 2" : "-", count,

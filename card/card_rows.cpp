@@ -19,8 +19,7 @@ std::string_view NextLine(std::string_view bytes, size_t& pos) {
   const void* lf = std::memchr(begin, '\n', rest);
   const size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
   const void* cr = std::memchr(begin, '\r', limit);
-  const size_t length =
-      cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : limit;
+  const size_t length = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : limit;
   pos += length;
   if (pos < bytes.size()) {
     if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
@@ -162,8 +161,8 @@ DrillRow ReadDrillRow(std::string_view line) {
     size_t cell;
     double* value;
   };
-  const NumberCell numbers[] = {{2, &row.problems}, {3, &row.pairs},    {4, &row.digits},
-                                {8, &row.correct},  {9, &row.percent},  {10, &row.seconds}};
+  const NumberCell numbers[] = {{2, &row.problems}, {3, &row.pairs},   {4, &row.digits},
+                                {8, &row.correct},  {9, &row.percent}, {10, &row.seconds}};
   for (const auto& n : numbers) {
     const auto value = ReadCellNumber(c[n.cell - 1]);
     if (!value) {

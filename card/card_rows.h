@@ -20,7 +20,7 @@ inline constexpr size_t kResultRowCells = 11;
 // A card's bytes cut into lines as the text files read them (CR LF, a lone LF or a lone CR ends
 // a line). Views into the bytes, which must outlive them.
 struct CardText {
-  bool signatureLine = false;  // line 2 equals the signature line
+  bool signatureLine = false;              // line 2 equals the signature line
   std::vector<std::string_view> rowLines;  // lines after the heading, before the results end
   bool resultsEnd = false;  // a line "</table>" ends the rows (false: the card was cut off)
 };
@@ -49,10 +49,10 @@ struct DrillRow {
   double digits = 0;      // cell 4
   int8_t minus = 0;       // cell 5: 0 clear, 1 ticked, 2 greyed
   std::optional<double> places;  // cell 6: the places quotients are cut to; none: "-"
-  double correct = 0;     // cell 8
-  double percent = 0;     // cell 9
-  double seconds = 0;     // cell 10
-  std::string_view comment;  // cell 11 as written
+  double correct = 0;            // cell 8
+  double percent = 0;            // cell 9
+  double seconds = 0;            // cell 10
+  std::string_view comment;      // cell 11 as written
 };
 DrillRow ReadDrillRow(std::string_view line);
 

@@ -32,9 +32,8 @@ bool StatEntry(int dirFd, const char* name, struct stat& st, int& error) {
 
 bool IsPupilName(std::string_view name) {
   if (name.empty() || name.size() > 12) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 FolderListing ListFolder(const std::string& folder) {

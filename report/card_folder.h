@@ -13,25 +13,25 @@ namespace tq::report {
 // Why a card of the folder could not be read.
 enum class CardProblem {
   None,
-  NotAFile,     // a directory, FIFO, socket or device, or a link to one
-  TooLarge,     // above kMaxCardBytes
-  Unreadable,   // the file could not be opened or read
+  NotAFile,    // a directory, FIFO, socket or device, or a link to one
+  TooLarge,    // above kMaxCardBytes
+  Unreadable,  // the file could not be opened or read
 };
 
 // No pupil writes this much in years of drills (a row is about 150 bytes).
 inline constexpr uint64_t kMaxCardBytes = 32ull * 1024 * 1024;
 
 struct FoundCard {
-  std::string pupil;      // the name before ".xls"
-  std::string fileName;   // NAME.xls
+  std::string pupil;     // the name before ".xls"
+  std::string fileName;  // NAME.xls
   CardProblem problem = CardProblem::None;
-  uint64_t size = 0;      // bytes on disk (also for a card too large)
-  int error = 0;          // errno of an unreadable card
+  uint64_t size = 0;  // bytes on disk (also for a card too large)
+  int error = 0;      // errno of an unreadable card
 };
 
 struct FolderListing {
   bool readable = true;
-  int error = 0;  // errno when the folder could not be read
+  int error = 0;                            // errno when the folder could not be read
   std::vector<FoundCard> cards;             // sorted by name
   std::vector<std::string> leftOverCopies;  // NAME_.xls, sorted
 };

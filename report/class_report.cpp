@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "report/in_order.h"
-#include "runtime/numbers.h"
 #include "report/report_text.h"
+#include "runtime/numbers.h"
 
 namespace tq::report {
 namespace {
@@ -23,9 +23,12 @@ Pupil& PupilNamed(ClassReport& report, const std::string& name) {
 
 StrangeCard::Reason ReasonOf(CardProblem problem) {
   switch (problem) {
-    case CardProblem::NotAFile: return StrangeCard::Reason::NotAFile;
-    case CardProblem::TooLarge: return StrangeCard::Reason::TooLarge;
-    default: return StrangeCard::Reason::Unreadable;
+    case CardProblem::NotAFile:
+      return StrangeCard::Reason::NotAFile;
+    case CardProblem::TooLarge:
+      return StrangeCard::Reason::TooLarge;
+    default:
+      return StrangeCard::Reason::Unreadable;
   }
 }
 
@@ -34,8 +37,8 @@ StrangeCard::Reason ReasonOf(CardProblem problem) {
 size_t ClassReport::DrillCount() const {
   size_t n = 0;
   for (const Pupil& p : pupils)
-    n += static_cast<size_t>(std::count_if(p.drills.begin(), p.drills.end(),
-                                           [](const Drill& d) { return d.Counts(); }));
+    n += static_cast<size_t>(
+        std::count_if(p.drills.begin(), p.drills.end(), [](const Drill& d) { return d.Counts(); }));
   return n;
 }
 
@@ -129,8 +132,8 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
     const auto folder = static_cast<uint16_t>(f);
     FolderListing listing = ListFolder(folders[f]);
     char* resolved = ::realpath(folders[f].c_str(), nullptr);
-    report.folders.push_back(
-        {folders[f], resolved ? std::string(resolved) : folders[f], listing.readable, listing.error});
+    report.folders.push_back({folders[f], resolved ? std::string(resolved) : folders[f],
+                              listing.readable, listing.error});
     std::free(resolved);
     for (FoundCard& card : listing.cards) jobs.push_back({folder, std::move(card)});
     for (const std::string& copy : listing.leftOverCopies)
@@ -154,8 +157,8 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
       [&](size_t i) {
         const Job& job = jobs[i];
         if (job.card.problem != CardProblem::None)
-          report.strange.push_back(
-              {job.folder, job.card.fileName, ReasonOf(job.card.problem), job.card.size, job.card.error});
+          report.strange.push_back({job.folder, job.card.fileName, ReasonOf(job.card.problem),
+                                    job.card.size, job.card.error});
         else
           AddCardPart(report, job.folder, job.card.pupil, job.card.fileName, std::move(parts[i]));
         parts[i] = CardPart{};

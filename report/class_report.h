@@ -18,8 +18,8 @@ namespace tq::report {
 // One row of a pupil's card, as the report keeps it: the numbers and where its text lies in the
 // pupil's text store (the comment as typed, or for a faulty row the line as written, in UTF-8).
 struct Drill {
-  int32_t day = 0;       // days since 1 January 1970; for an undated faulty row, the row's place
-  uint16_t folder = 0;   // index into ClassReport::folders
+  int32_t day = 0;      // days since 1 January 1970; for an undated faulty row, the row's place
+  uint16_t folder = 0;  // index into ClassReport::folders
   RowFault fault = RowFault::None;
   uint8_t faultCell = 0;
   bool dated = false;
@@ -108,7 +108,7 @@ struct PupilFigures {
   double problems = 0, correct = 0;
   std::optional<double> meanPercent, meanPercentLast10, bestPercent;
   std::optional<double> secondsPerProblemLast10;  // time of the last 10 over their problems
-  const Drill* last = nullptr;  // the last drill that counts
+  const Drill* last = nullptr;                    // the last drill that counts
 };
 PupilFigures FiguresOf(const Pupil& pupil);
 

@@ -29,8 +29,7 @@ namespace {
 
 using namespace tq::report;
 
-constexpr const char* kUsage =
-    "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
+constexpr const char* kUsage = "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
 
 int32_t Today() {
   const std::time_t now = std::time(nullptr);
@@ -91,8 +90,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       for (++i; i < argc; ++i) folders.emplace_back(argv[i]);
     } else if (arg.starts_with("-")) {
-      std::fprintf(stderr, "tallyquin-report: неизвестный параметр %s\n%s",
-                   SafeUtf8(arg).c_str(), kUsage);
+      std::fprintf(stderr, "tallyquin-report: неизвестный параметр %s\n%s", SafeUtf8(arg).c_str(),
+                   kUsage);
       return 2;
     } else {
       folders.push_back(arg);

@@ -86,16 +86,20 @@ std::string SettingsText(const Drill& d) {
 }
 
 std::string FaultText(const Drill& d) {
-  static const char* const kCells[] = {"дата",   "примеров", "пар",   "цифр",
-                                       "минус",  "деление",  "из",    "верно",
-                                       "процент", "время",   "комментарий"};
+  static const char* const kCells[] = {"дата",    "примеров", "пар",        "цифр",
+                                       "минус",   "деление",  "из",         "верно",
+                                       "процент", "время",    "комментарий"};
   switch (d.fault) {
-    case RowFault::None: return {};
-    case RowFault::NotARow: return "не строка результатов";
-    case RowFault::CutShort: return "строка оборвана";
+    case RowFault::None:
+      return {};
+    case RowFault::NotARow:
+      return "не строка результатов";
+    case RowFault::CutShort:
+      return "строка оборвана";
     case RowFault::CellCount:
       return "ячеек " + std::to_string(d.faultCell) + " вместо 11 (строка оборвана или изменена)";
-    case RowFault::Date: return "ячейка 1 (дата) не читается как дата";
+    case RowFault::Date:
+      return "ячейка 1 (дата) не читается как дата";
     case RowFault::NotANumber: {
       const size_t i = d.faultCell >= 1 && d.faultCell <= 11 ? d.faultCell - 1 : 0;
       return "ячейка " + std::to_string(d.faultCell) + " (" + kCells[i] + ") не читается";
@@ -144,7 +148,10 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
                const char* cls) {
   constexpr double kW = 600, kH = 230, kLeft = 46, kRight = 12, kTop = 14, kBottom = 34;
   const double plotW = kW - kLeft - kRight, plotH = kH - kTop - kBottom;
-  auto x = [&](size_t i) { return kLeft + plotW * (static_cast<double>(i) + 0.5) / static_cast<double>(std::max<size_t>(drills, 1)); };
+  auto x = [&](size_t i) {
+    return kLeft + plotW * (static_cast<double>(i) + 0.5) /
+                       static_cast<double>(std::max<size_t>(drills, 1));
+  };
   auto y = [&](double v) { return kTop + plotH * (1 - std::clamp(v / top, 0.0, 1.0)); };
   out += "<svg class=\"chart\" viewBox=\"0 0 600 230\" role=\"img\" aria-label=\"" + Html(title) +
          "\" data-points=\"" + std::to_string(points.size()) + "\"><title>" + Html(title) +
@@ -166,8 +173,12 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
       if (i == lastIndex) continue;
       lastIndex = i;
       // The first and the last date stand inside the chart's edges.
-      const char* anchor = labels > 1 && k == 0 ? "start" : labels > 1 && k + 1 == labels ? "end" : "middle";
-      const double at = labels > 1 && k == 0 ? kLeft : labels > 1 && k + 1 == labels ? kW - kRight : x(i);
+      const char* anchor = labels > 1 && k == 0            ? "start"
+                           : labels > 1 && k + 1 == labels ? "end"
+                                                           : "middle";
+      const double at = labels > 1 && k == 0            ? kLeft
+                        : labels > 1 && k + 1 == labels ? kW - kRight
+                                                        : x(i);
       out += "<text x=\"" + Coord(at) + "\" y=\"212\" text-anchor=\"" + anchor + "\">" +
              ShortDate(days[i]) + "</text>";
     }
@@ -206,17 +217,18 @@ void Sparkline(std::string& out, const Pupil& p) {
   for (auto it = p.drills.rbegin(); it != p.drills.rend() && values.size() < kSparkDrills; ++it)
     if (it->Counts()) values.push_back(it->percent);
   std::reverse(values.begin(), values.end());
-  out += "<svg class=\"spark\" width=\"152\" height=\"30\" viewBox=\"0 0 152 30\" role=\"img\" "
-         "aria-label=\"процент верных, последние занятия\" data-bars=\"" +
-         std::to_string(values.size()) + "\"><title>процент верных, последние занятия: " +
-         std::to_string(values.size()) + "</title>";
+  out +=
+      "<svg class=\"spark\" width=\"152\" height=\"30\" viewBox=\"0 0 152 30\" role=\"img\" "
+      "aria-label=\"процент верных, последние занятия\" data-bars=\"" +
+      std::to_string(values.size()) +
+      "\"><title>процент верных, последние занятия: " + std::to_string(values.size()) + "</title>";
   out += "<line class=\"axis\" x1=\"0\" x2=\"152\" y1=\"29.5\" y2=\"29.5\"/>";
   for (size_t i = 0; i < values.size(); ++i) {
     const double v = std::clamp(values[i], 0.0, 100.0);
     const double h = std::max(1.0, 28 * v / 100);
     out += "<rect class=\"" + std::string(v == 0 ? "bar0" : "bar") + "\" x=\"" +
-           std::to_string(1 + i * 5) + "\" width=\"4\" y=\"" + Coord(29 - h) +
-           "\" height=\"" + Coord(h) + "\"/>";
+           std::to_string(1 + i * 5) + "\" width=\"4\" y=\"" + Coord(29 - h) + "\" height=\"" +
+           Coord(h) + "\"/>";
   }
   out += "</svg>";
 }
@@ -239,8 +251,8 @@ void Notes(std::string& out, const ClassReport& report) {
   std::vector<std::string> notes;
   for (const FolderState& f : report.folders)
     if (!f.readable)
-      notes.push_back("Папку <b>" + Html(SafeUtf8(f.shown)) + "</b> не удалось прочитать: " +
-                      Html(ErrorText(f.error)) + ".");
+      notes.push_back("Папку <b>" + Html(SafeUtf8(f.shown)) +
+                      "</b> не удалось прочитать: " + Html(ErrorText(f.error)) + ".");
   for (const StrangeCard& s : report.strange) {
     std::string reason;
     switch (s.reason) {
@@ -276,12 +288,13 @@ void Notes(std::string& out, const ClassReport& report) {
 
 void ClassTable(std::string& out, const ClassReport& report,
                 const std::vector<PupilFigures>& figures) {
-  out += "<h2>Класс</h2><table class=\"class\" id=\"class\"><thead><tr>"
-         "<th class=\"t\">Ученик</th><th>Занятий</th><th>Первое</th><th>Последнее</th>"
-         "<th>Примеров</th><th>Верно</th><th>Средний %</th><th>% за 10 последних</th>"
-         "<th>Лучший %</th><th>Сек. на пример (10 последних)</th>"
-         "<th class=\"t\">Настройки последнего</th><th class=\"t\">% за 30 последних</th>"
-         "</tr></thead><tbody>";
+  out +=
+      "<h2>Класс</h2><table class=\"class\" id=\"class\"><thead><tr>"
+      "<th class=\"t\">Ученик</th><th>Занятий</th><th>Первое</th><th>Последнее</th>"
+      "<th>Примеров</th><th>Верно</th><th>Средний %</th><th>% за 10 последних</th>"
+      "<th>Лучший %</th><th>Сек. на пример (10 последних)</th>"
+      "<th class=\"t\">Настройки последнего</th><th class=\"t\">% за 30 последних</th>"
+      "</tr></thead><tbody>";
   for (size_t i = 0; i < report.pupils.size(); ++i) {
     const Pupil& p = report.pupils[i];
     const PupilFigures& f = figures[i];
@@ -332,9 +345,10 @@ void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
   out += "</div></div>";
 
   const bool manyFolders = report.folders.size() > 1;
-  out += "<table class=\"rows\"><thead><tr><th>№</th><th>Дата</th><th>Примеров</th><th>Пар</th>"
-         "<th>Цифр</th><th>Минус</th><th>Деление, знаков</th><th>Верно</th><th>%</th>"
-         "<th>Секунд</th><th>Сек. на пример</th><th class=\"t\">Комментарий</th>";
+  out +=
+      "<table class=\"rows\"><thead><tr><th>№</th><th>Дата</th><th>Примеров</th><th>Пар</th>"
+      "<th>Цифр</th><th>Минус</th><th>Деление, знаков</th><th>Верно</th><th>%</th>"
+      "<th>Секунд</th><th>Сек. на пример</th><th class=\"t\">Комментарий</th>";
   if (manyFolders) out += "<th class=\"t\">Папка</th>";
   out += "</tr></thead><tbody>";
   const int columns = manyFolders ? 13 : 12;
@@ -388,9 +402,10 @@ void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
 void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
   std::string chunk;
   chunk.reserve(1 << 17);
-  chunk += "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>Итоги класса</title><style>";
+  chunk +=
+      "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>Итоги класса</title><style>";
   chunk += kStyle;
   chunk += "</style></head><body>";
   Heading(chunk, report, today);
@@ -412,7 +427,8 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
         [&](size_t i) {
           // Room for the whole section at once: a buffer that grows is moved page by page.
           std::string& section = sections[i % threads];
-          section.reserve(4096 + report.pupils[i].drills.size() * 200 + report.pupils[i].texts.size());
+          section.reserve(4096 + report.pupils[i].drills.size() * 200 +
+                          report.pupils[i].texts.size());
           PupilSection(section, report, report.pupils[i], figures[i]);
         },
         [&](size_t i) {

@@ -15,8 +15,8 @@ namespace {
 bool AppendWhole(std::string& out, double value) {
   if (!(value > -1e15 && value < 1e15) || value != std::floor(value)) return false;
   char digits[24];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits,
-                                          static_cast<long long>(value == 0 ? 0 : value));
+  const auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value == 0 ? 0 : value));
   out.append(digits, end);
   return true;
 }
@@ -174,11 +174,20 @@ void AppendHtml(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const char* entity = nullptr;
     switch (utf8[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      default: continue;
+      case '&':
+        entity = "&amp;";
+        break;
+      case '<':
+        entity = "&lt;";
+        break;
+      case '>':
+        entity = "&gt;";
+        break;
+      case '"':
+        entity = "&quot;";
+        break;
+      default:
+        continue;
     }
     out.append(utf8.substr(from, i - from));
     out += entity;

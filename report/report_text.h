@@ -19,9 +19,9 @@ void AppendPlainNumber(std::string& out, double value);
 // A 32-bit float in the fewest digits that name it: 0.1 and not 0.100000001490116.
 void AppendPlainNumber(std::string& out, float value);
 
-std::string RussianDate(int32_t day);   // "09.01.2008"
-std::string IsoDate(int32_t day);       // "2008-01-09"
-std::string ShortDate(int32_t day);     // "09.01.08"
+std::string RussianDate(int32_t day);  // "09.01.2008"
+std::string IsoDate(int32_t day);      // "2008-01-09"
+std::string ShortDate(int32_t day);    // "09.01.08"
 void AppendRussianDate(std::string& out, int32_t day);
 void AppendIsoDate(std::string& out, int32_t day);
 

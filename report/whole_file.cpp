@@ -38,8 +38,8 @@ bool WholeFile::Open() {
   const std::string folder = FolderOf(path_);
   const std::string base = BaseOf(path_);
   // A name no one else uses: the process id and a clock reading, tried again on a clash.
-  const auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%d.%llx", static_cast<int>(::getpid()),

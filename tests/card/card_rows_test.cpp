@@ -22,7 +22,7 @@ std::string Card(const std::vector<std::string>& rows, bool closed = true,
   return bytes;
 }
 
-const std::vector<std::string> kCells = {"09-01-2008", "10", "4",  "2",  "1",        " 2",
+const std::vector<std::string> kCells = {"09-01-2008", "10", "4",   "2",   "1",        " 2",
                                          "10",         " 7", " 70", " 95", "Usual day"};
 
 std::string RowWith(size_t cell, const std::string& text) {
@@ -65,30 +65,30 @@ TEST_P(RowFaults, AreNamedWithTheirCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowFaults,
-    ::testing::Values(
-        RowCase{"whole", ResultRow(kCells), RowFault::None, 0},
-        RowCase{"division_clear", RowWith(6, "-"), RowFault::None, 0},
-        RowCase{"greyed_minus", RowWith(5, "2"), RowFault::None, 0},
-        RowCase{"past_midnight", RowWith(10, "-86380"), RowFault::None, 0},
-        RowCase{"count_cells_differ", RowWith(2, "2.5"), RowFault::NotANumber, 7},
-        RowCase{"not_a_row", "</tr><tr>&nbsp</tr>", RowFault::NotARow, 0},
-        RowCase{"empty_line", "", RowFault::NotARow, 0},
-        RowCase{"cut_short", ResultRow(kCells).substr(0, 40), RowFault::CutShort, 0},
-        RowCase{"ten_cells", ResultRow({kCells.begin(), kCells.end() - 1}), RowFault::CellCount,
-                10},
-        RowCase{"markup_in_an_old_comment", RowWith(11, "a</td><td>b"), RowFault::CellCount, 12},
-        RowCase{"date_words", RowWith(1, "Monday"), RowFault::Date, 1},
-        RowCase{"date_31_february", RowWith(1, "31-02-2008"), RowFault::Date, 1},
-        RowCase{"date_month_13", RowWith(1, "01-13-2008"), RowFault::Date, 1},
-        RowCase{"problems_text", RowWith(2, "ten"), RowFault::NotANumber, 2},
-        RowCase{"pairs_empty", RowWith(3, ""), RowFault::NotANumber, 3},
-        RowCase{"digits_trailing", RowWith(4, "2x"), RowFault::NotANumber, 4},
-        RowCase{"minus_three", RowWith(5, "3"), RowFault::NotANumber, 5},
-        RowCase{"places_text", RowWith(6, "two"), RowFault::NotANumber, 6},
-        RowCase{"from_differs", RowWith(7, "11"), RowFault::NotANumber, 7},
-        RowCase{"right_nan", RowWith(8, " NaN"), RowFault::NotANumber, 8},
-        RowCase{"percent_nan", RowWith(9, " NaN"), RowFault::NotANumber, 9},
-        RowCase{"time_inf", RowWith(10, " Inf"), RowFault::NotANumber, 10}),
+    ::testing::Values(RowCase{"whole", ResultRow(kCells), RowFault::None, 0},
+                      RowCase{"division_clear", RowWith(6, "-"), RowFault::None, 0},
+                      RowCase{"greyed_minus", RowWith(5, "2"), RowFault::None, 0},
+                      RowCase{"past_midnight", RowWith(10, "-86380"), RowFault::None, 0},
+                      RowCase{"count_cells_differ", RowWith(2, "2.5"), RowFault::NotANumber, 7},
+                      RowCase{"not_a_row", "</tr><tr>&nbsp</tr>", RowFault::NotARow, 0},
+                      RowCase{"empty_line", "", RowFault::NotARow, 0},
+                      RowCase{"cut_short", ResultRow(kCells).substr(0, 40), RowFault::CutShort, 0},
+                      RowCase{"ten_cells", ResultRow({kCells.begin(), kCells.end() - 1}),
+                              RowFault::CellCount, 10},
+                      RowCase{"markup_in_an_old_comment", RowWith(11, "a</td><td>b"),
+                              RowFault::CellCount, 12},
+                      RowCase{"date_words", RowWith(1, "Monday"), RowFault::Date, 1},
+                      RowCase{"date_31_february", RowWith(1, "31-02-2008"), RowFault::Date, 1},
+                      RowCase{"date_month_13", RowWith(1, "01-13-2008"), RowFault::Date, 1},
+                      RowCase{"problems_text", RowWith(2, "ten"), RowFault::NotANumber, 2},
+                      RowCase{"pairs_empty", RowWith(3, ""), RowFault::NotANumber, 3},
+                      RowCase{"digits_trailing", RowWith(4, "2x"), RowFault::NotANumber, 4},
+                      RowCase{"minus_three", RowWith(5, "3"), RowFault::NotANumber, 5},
+                      RowCase{"places_text", RowWith(6, "two"), RowFault::NotANumber, 6},
+                      RowCase{"from_differs", RowWith(7, "11"), RowFault::NotANumber, 7},
+                      RowCase{"right_nan", RowWith(8, " NaN"), RowFault::NotANumber, 8},
+                      RowCase{"percent_nan", RowWith(9, " NaN"), RowFault::NotANumber, 9},
+                      RowCase{"time_inf", RowWith(10, " Inf"), RowFault::NotANumber, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardRows, AFractionalCountReadsWhenBothCellsHoldIt) {
@@ -146,9 +146,9 @@ TEST(CardRows, ACardCutOffHasNoResultsEndAndKeepsItsLastLine) {
 }
 
 TEST(CardRows, BytesThatAreNoCardHaveNoSignatureLine) {
-  for (const std::string& bytes : {std::string(), std::string("one line only"),
-                                  std::string("\x00\xff\x01\r\n\x02", 6),
-                                  std::string("<html>\r\n<table>\r\n")}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("one line only"), std::string("\x00\xff\x01\r\n\x02", 6),
+        std::string("<html>\r\n<table>\r\n")}) {
     const CardText card = ReadCardText(bytes);
     EXPECT_FALSE(card.signatureLine);
   }

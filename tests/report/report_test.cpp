@@ -45,7 +45,8 @@ const FoundCard* Named(const FolderListing& listing, const std::string& file) {
 }
 
 TEST(ReportFolder, PupilNamesAreOneToTwelveLatinLetters) {
-  for (const char* good : {"A", "Owl", "abcdefghijkl", "ZZ"}) EXPECT_TRUE(IsPupilName(good)) << good;
+  for (const char* good : {"A", "Owl", "abcdefghijkl", "ZZ"})
+    EXPECT_TRUE(IsPupilName(good)) << good;
   for (const char* bad : {"", "abcdefghijklm", "Owl2", "O w", "Оля", "a_b", "a.b"})
     EXPECT_FALSE(IsPupilName(bad)) << bad;
 }
@@ -61,9 +62,7 @@ TEST(ReportFolder, WhatIsNoFileIsNeverOpenedAndALargeCardNeverRead) {
   std::filesystem::create_symlink("Owl.xls", dir.PathOf("Link.xls"));
   std::filesystem::create_symlink("Pipe.xls", dir.PathOf("PipeLink.xls"));
   std::filesystem::create_symlink("missing", dir.PathOf("Gone.xls"));
-  {
-    std::ofstream big(dir.PathOf("Big.xls"));
-  }
+  { std::ofstream big(dir.PathOf("Big.xls")); }
   std::filesystem::resize_file(dir.PathOf("Big.xls"), 100ull * 1024 * 1024);
   for (const char* other : {"Owl2.xls", "abcdefghijklm.xls", "Owl.XLS", "notes.txt", "Owl_.xls"})
     dir.Write(other, "x");
@@ -73,10 +72,10 @@ TEST(ReportFolder, WhatIsNoFileIsNeverOpenedAndALargeCardNeverRead) {
   const struct {
     const char* file;
     CardProblem problem;
-  } want[] = {{"Big.xls", CardProblem::TooLarge},    {"Dev.xls", CardProblem::NotAFile},
-              {"Dir.xls", CardProblem::NotAFile},    {"Gone.xls", CardProblem::Unreadable},
-              {"Link.xls", CardProblem::None},       {"Owl.xls", CardProblem::None},
-              {"Pipe.xls", CardProblem::NotAFile},   {"PipeLink.xls", CardProblem::NotAFile}};
+  } want[] = {{"Big.xls", CardProblem::TooLarge},  {"Dev.xls", CardProblem::NotAFile},
+              {"Dir.xls", CardProblem::NotAFile},  {"Gone.xls", CardProblem::Unreadable},
+              {"Link.xls", CardProblem::None},     {"Owl.xls", CardProblem::None},
+              {"Pipe.xls", CardProblem::NotAFile}, {"PipeLink.xls", CardProblem::NotAFile}};
   ASSERT_EQ(listing.cards.size(), std::size(want));
   for (const auto& w : want) {
     const FoundCard* card = Named(listing, w.file);
