@@ -66,7 +66,7 @@ std::string WriteWhole(const std::string& path, Writer write) {
     write(file);
     if (file.Commit()) return {};
   }
-  return SafeUtf8(path) + ": " + std::strerror(file.error());
+  return SafeUtf8(path) + ": " + ErrorText(file.error());
 }
 
 }  // namespace
@@ -100,6 +100,18 @@ int main(int argc, char** argv) {
   if (folders.empty()) folders.emplace_back(".");
   if (page.empty()) page = folders.front() + "/Итоги.html";
   const std::string table = TablePathFor(page);
+  // The report never takes the place of a card or of the settings file.
+  for (const std::string& out : {page, table}) {
+    const std::string name = out.substr(out.rfind('/') + 1);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.ends_with(".xls") || name == "zolv.cfg") {
+      std::fprintf(stderr,
+                   "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
+                   SafeUtf8(out).c_str());
+      return 2;
+    }
+  }
 
   const ClassReport report = ReadClass(folders);
   // One after the other, so that the buffers of one are gone before the other's are made.

@@ -69,7 +69,6 @@ std::string FolderName(const ClassReport& report, uint16_t folder) {
   return SafeUtf8(report.folders[folder].shown);
 }
 
-std::string ErrorText(int error) { return SafeUtf8(std::strerror(error)); }
 
 std::string Optional(const std::optional<double>& v, int places) {
   return v ? RussianNumber(*v, places) : std::string("—");

@@ -1,7 +1,9 @@
 #include "report/report_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "card/card_rows.h"
 #include "runtime/codes.h"
@@ -230,6 +232,33 @@ std::string SafeUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string ErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+      return "нет такого файла или папки";
+    case EACCES:
+    case EPERM:
+      return "нет доступа";
+    case ENOTDIR:
+      return "это не папка";
+    case EISDIR:
+      return "это папка";
+    case EROFS:
+      return "диск только для чтения";
+    case ENOSPC:
+    case EDQUOT:
+      return "диск заполнен";
+    case EIO:
+      return "ошибка чтения или записи на диске";
+    case ELOOP:
+      return "слишком много ссылок";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    default:
+      return SafeUtf8(std::strerror(error));
+  }
 }
 
 }  // namespace tq::report

@@ -36,4 +36,8 @@ std::string FromCore(std::string_view cp1251);
 // Bytes that should be UTF-8 (a folder name): valid sequences kept, every other byte "?".
 std::string SafeUtf8(std::string_view bytes);
 
+// What a file error (an errno) means, in Russian for the common ones: "нет такого файла или
+// папки", "нет доступа"; the system's own text for the rest.
+std::string ErrorText(int error);
+
 }  // namespace tq::report

@@ -206,6 +206,8 @@ def main():
             f"Странная карточка {bad}/Noise.xls"])
         expect("bad input: the large card's reason", "слишком большой (100 МБ, больше 32 МБ)"
                in page.notes[1], True)
+        expect("bad input: the folder's reason", page.notes[0].endswith(
+            ": нет такого файла или папки."), True)
 
         run = subprocess.run([program, os.path.join(work, "no-such-folder")],
                              capture_output=True, timeout=60)
@@ -214,8 +216,18 @@ def main():
         expect("no folder to write into: one line", len(lines), 1)
         expect("no folder to write into: says so",
                lines[0].startswith("tallyquin-report: итоги не записаны: "), True)
+        lines = run.stderr.decode().splitlines()
+        expect("no folder to write into: the reason", lines[0].endswith(
+            "/Итоги.html: нет такого файла или папки"), True)
         run = subprocess.run([program, "--frobnicate"], capture_output=True, timeout=60)
         expect("unknown option: exit status", run.returncode, 2)
+        # Never in a card's place, nor the settings file's.
+        for target in ("Owl.xls", "OWL.XLS", "zolv.cfg"):
+            run = subprocess.run([program, "--out", os.path.join(one, target), one],
+                                 capture_output=True, timeout=60)
+            expect(f"--out {target}: exit status", run.returncode, 2)
+        expect("the cards after all of it", all(
+            open(os.path.join(one, n), "rb").read() == data for n, data in before.items()), True)
 
         # --out: the page and the table where asked; a read-only target folder fails whole.
         out = os.path.join(work, "out")
