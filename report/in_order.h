@@ -11,8 +11,8 @@ namespace tq::report {
 // The number of threads the report uses: the machine's, at most 8.
 size_t ReportThreads();
 
-// Calls make(i) for every i below `count`, up to `threads` at a time on threads of their own,
-// and use(i) for each in order of i once its make has returned. make calls must not touch what
+// Calls make(i) for every i below `count` on up to `threads` threads of its own, each taking
+// the next part as it comes free, and use(i) for each in order of i once its make has returned. make calls must not touch what
 // another make call touches; use runs on the calling thread. The calls running together have
 // distinct i % threads, so a caller may give each of its `threads` slots a buffer of its own
 // and use it again and again (a buffer used again costs no new pages).
