@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "card/card_format.h"
 #include "report/card_folder.h"
 #include "report/class_report.h"
+#include "report/in_order.h"
 #include "report/report_table.h"
 #include "report/whole_file.h"
 #include "tests/support/temp_folder.h"
@@ -258,6 +262,33 @@ TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
       {"Хорошо, да", true, "\"Хорошо, да\""},
   };
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in, c.text), c.out) << c.in;
+}
+
+// Parts made on several threads are used in order, each after its make, and two parts that
+// share a slot (i % threads) are never made at once, so a slot's buffer may be used again.
+TEST(ReportInOrder, UsesEachPartInOrderAfterItIsMadeAndNeverSharesASlot) {
+  for (const size_t threads : {1u, 3u, 8u}) {
+    constexpr size_t kParts = 60;
+    std::vector<std::atomic<int>> busy(threads);
+    std::vector<std::atomic<bool>> made(kParts);
+    std::atomic<bool> clash{false};
+    std::vector<size_t> order;
+    InOrder(
+        kParts, threads,
+        [&](size_t i) {
+          if (busy[i % threads].fetch_add(1) != 0) clash = true;
+          std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 200));
+          made[i] = true;
+          busy[i % threads].fetch_sub(1);
+        },
+        [&](size_t i) {
+          EXPECT_TRUE(made[i]) << i;
+          order.push_back(i);
+        });
+    EXPECT_FALSE(clash) << threads;
+    ASSERT_EQ(order.size(), kParts);
+    for (size_t i = 0; i < kParts; ++i) EXPECT_EQ(order[i], i);
+  }
 }
 
 }  // namespace
