@@ -69,7 +69,6 @@ std::string FolderName(const ClassReport& report, uint16_t folder) {
   return SafeUtf8(report.folders[folder].shown);
 }
 
-
 std::string Optional(const std::optional<double>& v, int places) {
   return v ? RussianNumber(*v, places) : std::string("—");
 }
@@ -152,17 +151,20 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
                        static_cast<double>(std::max<size_t>(drills, 1));
   };
   auto y = [&](double v) { return kTop + plotH * (1 - std::clamp(v / top, 0.0, 1.0)); };
-  out += "<svg class=\"chart\" viewBox=\"0 0 600 230\" role=\"img\" aria-label=\"" + Html(title) +
-         "\" data-points=\"" + std::to_string(points.size()) + "\"><title>" + Html(title) +
-         "</title>";
+  const std::string left = Coord(kLeft), right = Coord(kW - kRight), bottom = Coord(kTop + plotH);
+  out += "<svg class=\"chart\" viewBox=\"0 0 " + Coord(kW) + " " + Coord(kH) +
+         "\" role=\"img\" aria-label=\"" + Html(title) + "\" data-points=\"" +
+         std::to_string(points.size()) + "\"><title>" + Html(title) + "</title>";
   for (int g = 0; g <= 4; ++g) {
     const double v = top * g / 4;
     const std::string yy = Coord(y(v));
-    out += "<line class=\"grid\" x1=\"46\" x2=\"588\" y1=\"" + yy + "\" y2=\"" + yy + "\"/>";
-    out += "<text x=\"40\" y=\"" + yy + "\" dy=\"4\" text-anchor=\"end\">" + RussianNumber(v, 2) +
-           unit + "</text>";
+    out += "<line class=\"grid\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" + yy + "\" y2=\"" +
+           yy + "\"/>";
+    out += "<text x=\"" + Coord(kLeft - 6) + "\" y=\"" + yy + "\" dy=\"4\" text-anchor=\"end\">" +
+           RussianNumber(v, 2) + unit + "</text>";
   }
-  out += "<line class=\"axis\" x1=\"46\" x2=\"588\" y1=\"196\" y2=\"196\"/>";
+  out += "<line class=\"axis\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" + bottom +
+         "\" y2=\"" + bottom + "\"/>";
   // Dates under at most seven drills, spread evenly.
   if (drills > 0) {
     const size_t labels = std::min<size_t>(drills, 7);
@@ -178,8 +180,8 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
       const double at = labels > 1 && k == 0            ? kLeft
                         : labels > 1 && k + 1 == labels ? kW - kRight
                                                         : x(i);
-      out += "<text x=\"" + Coord(at) + "\" y=\"212\" text-anchor=\"" + anchor + "\">" +
-             ShortDate(days[i]) + "</text>";
+      out += "<text x=\"" + Coord(at) + "\" y=\"" + Coord(kTop + plotH + 16) + "\" text-anchor=\"" +
+             anchor + "\">" + ShortDate(days[i]) + "</text>";
     }
   }
   if (!points.empty()) {
@@ -205,7 +207,8 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
       }
     }
   } else {
-    out += "<text x=\"317\" y=\"105\" text-anchor=\"middle\">нет занятий для графика</text>";
+    out += "<text x=\"" + Coord(kLeft + plotW / 2) + "\" y=\"" + Coord(kTop + plotH / 2) +
+           "\" text-anchor=\"middle\">нет занятий для графика</text>";
   }
   out += "</svg>";
 }
