@@ -17,4 +17,5 @@ case "$build_type" in
   "" | Release | RelWithDebInfo) ;;  # none set: the project's default, RelWithDebInfo
   *) echo "note: $dir is a '$build_type' build; the figures are those of that build" >&2 ;;
 esac
+python3 "$src/bench/report_bench.py" "$dir" "$@"  # the class report's figures first
 exec python3 "$src/bench/measure.py" "$dir" "$@"

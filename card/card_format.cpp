@@ -26,17 +26,18 @@ std::vector<std::string> EmptyCard(const std::string& pupilName) {
 }
 
 std::string ResultRow(const std::vector<std::string>& cells) {
-  std::string row = "<tr><td>";
+  std::string row(kRowStart);
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row += "</td><td>";
+    if (i > 0) row += kCellJoin;
     row += cells[i];
   }
-  row += "</td></tr>";
+  row += kRowEnd;
   return row;
 }
 
 bool IsWholeRow(std::string_view line) {
-  return line.starts_with("<tr><td>") && line.ends_with("</td></tr>");
+  return line.size() >= kRowStart.size() + kRowEnd.size() && line.starts_with(kRowStart) &&
+         line.ends_with(kRowEnd);
 }
 
 std::string CellText(std::string_view typed) {

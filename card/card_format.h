@@ -27,7 +27,10 @@ std::vector<std::string> CardClosingLines();
 // A whole card without rows: the heading and the closing lines.
 std::vector<std::string> EmptyCard(const std::string& pupilName);
 
-// One result row: "<tr><td>", the cells joined by "</td><td>", "</td></tr>".
+// One result row: kRowStart, the cells joined by kCellJoin, kRowEnd.
+inline constexpr std::string_view kRowStart = "<tr><td>";
+inline constexpr std::string_view kCellJoin = "</td><td>";
+inline constexpr std::string_view kRowEnd = "</td></tr>";
 std::string ResultRow(const std::vector<std::string>& cells);
 // Whether a line is a whole result row: it begins and ends as ResultRow makes it.
 bool IsWholeRow(std::string_view line);

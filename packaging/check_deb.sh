@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, unpacks it into an empty
 # root and checks what it holds: exactly the program, its launcher, the menu entry and the
-# icon; the Qt libraries among its dependencies; an entry that starts the launcher and names the
-# icon; a launcher that starts the program in ~/Tallyquin, making the folder when missing; and
-# the unpacked program itself started by the entry's command.
+# icon, and the class report with its launcher and entry; the Qt libraries among its
+# dependencies; an entry that starts the launcher and names the icon; a launcher that starts the
+# program in ~/Tallyquin, making the folder when missing; the unpacked program itself started by
+# the entry's command; and the report's entry writing the report there and opening it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -21,6 +22,9 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >
 cat >"$work/want" <<'LIST'
 usr/bin/tallyquin
 usr/bin/tallyquin-launch
+usr/bin/tallyquin-report
+usr/bin/tallyquin-report-launch
+usr/share/applications/tallyquin-report.desktop
 usr/share/applications/tallyquin.desktop
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
 LIST
@@ -94,4 +98,23 @@ wait "$pid" 2>/dev/null || true
 [ "$cwd" = "$work/pupil/Tallyquin" ] || fail "the program runs in $cwd, not ~/Tallyquin"
 [ $running = yes ] || { cat "$work/run.log" >&2; fail "the program did not keep running"; }
 
-echo "package $(basename "$deb"): files, dependencies, entry, icon and launcher as they should be"
+# The second entry, "Итоги класса": its command writes the report for ~/Tallyquin with the
+# unpacked program and opens the page (a stand-in xdg-open records what it was given).
+entry="$root/usr/share/applications/tallyquin-report.desktop"
+desktop-file-validate "$entry" || fail "the report's menu entry does not validate"
+[ "$(value Name)" = "Итоги класса" ] || fail "report entry Name: $(value Name)"
+[ "$(value Icon)" = "$icon" ] || fail "report entry Icon: $(value Icon)"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "report entry Exec names no installed program: $exec_name"
+mkdir -p "$work/teacher" "$work/opener"
+printf '#!/bin/sh\necho "$1" >"%s/opened"\n' "$work" >"$work/opener/xdg-open"
+chmod +x "$work/opener/xdg-open"
+HOME="$work/teacher" PATH="$work/opener:$PATH" "$root/usr/bin/$exec_name" >"$work/report.log" 2>&1 ||
+  { cat "$work/report.log" >&2; fail "the report entry failed"; }
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ -f "$work/teacher/Tallyquin/Итоги.html" ] && [ -f "$work/teacher/Tallyquin/Итоги.csv" ] ||
+  fail "the report entry wrote no report into ~/Tallyquin"
+[ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Итоги.html" ] ||
+  fail "the report entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
+
+echo "package $(basename "$deb"): files, dependencies, entries, icon and launchers as they should be"

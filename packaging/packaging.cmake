@@ -10,6 +10,14 @@ if(TARGET tallyquin)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
+# The class report and its menu entry "Итоги класса", which writes it for ~/Tallyquin and opens it.
+if(TARGET tallyquin-report)
+  install(TARGETS tallyquin-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report-launch
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
@@ -26,7 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The Qt libraries (and with them the X11 platform plugin, which Debian ships in libqt6gui6)
 # come from dpkg-shlibdeps, with the versions the binary was linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra")
+# xdg-utils: the class report's menu entry opens the page with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-utils")
 include(CPack)
 
 # The package's check: built from this build folder, unpacked into an empty root, its files in

@@ -21,6 +21,8 @@ test_packages=(
   desktop-file-utils  # checks the menu entry of the .deb
   # the real program on Xvfb, driven from outside: a window manager, input and screen changes
   openbox xdotool x11-xserver-utils
+  gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
+            # office suite would bring some fifty)
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")

@@ -1,0 +1,131 @@
+// tallyquin-report [--open] [--out FILE.html] FOLDER...: reads every pupil's card in the
+// folders (the current folder when none is named) and writes the class report, a page and a
+// table for a spreadsheet, into the first folder or beside FILE.html. The cards are only read.
+// Exit status 0 when both files were written; 1, with one line on standard error, when not;
+// 2 for a command line it does not take.
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "card/card_rows.h"
+#include "report/class_report.h"
+#include "report/report_page.h"
+#include "report/report_table.h"
+#include "report/report_text.h"
+#include "report/whole_file.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tq::report;
+
+constexpr const char* kUsage = "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
+
+int32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return tq::DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::string TablePathFor(const std::string& page) {
+  for (const char* ext : {".html", ".htm", ".HTML", ".HTM"}) {
+    const size_t n = std::strlen(ext);
+    if (page.size() > n && page.compare(page.size() - n, n, ext) == 0)
+      return page.substr(0, page.size() - n) + ".csv";
+  }
+  return page + ".csv";
+}
+
+// Opens the page in the desktop's browser, without waiting for it.
+void OpenInBrowser(const std::string& page) {
+  pid_t pid = 0;
+  std::string path = page;
+  char* argv[] = {const_cast<char*>("xdg-open"), path.data(), nullptr};
+  const int result = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (result != 0)
+    std::fprintf(stderr, "tallyquin-report: страницу не удалось открыть (xdg-open: %s)\n",
+                 std::strerror(result));
+}
+
+// Writes one file whole; the error text when it could not be.
+template <typename Writer>
+std::string WriteWhole(const std::string& path, Writer write) {
+  WholeFile file(path);
+  if (file.Open()) {
+    write(file);
+    if (file.Commit()) return {};
+  }
+  return SafeUtf8(path) + ": " + ErrorText(file.error());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Large buffers (a card's bytes, a pupil's part of the page) straight from the system and
+  // back to it when done, so that what the report holds at its peak is what it uses.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  bool open = false;
+  std::string page;
+  std::vector<std::string> folders;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--open") {
+      open = true;
+    } else if (arg == "--out" && i + 1 < argc) {
+      page = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) folders.emplace_back(argv[i]);
+    } else if (arg.starts_with("-")) {
+      std::fprintf(stderr, "tallyquin-report: неизвестный параметр %s\n%s", SafeUtf8(arg).c_str(),
+                   kUsage);
+      return 2;
+    } else {
+      folders.push_back(arg);
+    }
+  }
+  if (folders.empty()) folders.emplace_back(".");
+  if (page.empty()) page = folders.front() + "/Итоги.html";
+  const std::string table = TablePathFor(page);
+  // The report never takes the place of a card or of the settings file.
+  for (const std::string& out : {page, table}) {
+    const std::string name = out.substr(out.rfind('/') + 1);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.ends_with(".xls") || name == "zolv.cfg") {
+      std::fprintf(stderr,
+                   "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
+                   SafeUtf8(out).c_str());
+      return 2;
+    }
+  }
+
+  const ClassReport report = ReadClass(folders);
+  // One after the other, so that the buffers of one are gone before the other's are made.
+  const std::string pageError =
+      WriteWhole(page, [&](WholeFile& f) { WritePage(report, Today(), f); });
+  const std::string tableError = WriteWhole(table, [&](WholeFile& f) { WriteTable(report, f); });
+  if (!pageError.empty() || !tableError.empty()) {
+    std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s\n",
+                 (pageError.empty() ? tableError : pageError).c_str());
+    return 1;
+  }
+  std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",
+              SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
+              report.DrillCount(), report.strange.size());
+  if (open) OpenInBrowser(page);
+  return 0;
+}
