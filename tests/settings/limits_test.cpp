@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
 #include "window/window.h"
 
 namespace tq {

@@ -10,7 +10,7 @@
 
 #include "runtime/codes.h"
 #include "settings/settings.h"
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/stopping_file_system.h"
 
@@ -41,17 +41,8 @@ Shown ShownBy(const Form& form) {
 }
 const Shown kLayoutValues{{"2", "4", "10", ""}, {0, 0}, "vusk"};
 
-// A window's handlers over any file system in `folder`.
-struct Rig {
-  explicit Rig(FileSystem& files) : services{dialogs, clock, random, files} {}
-  test::FakeDialogs dialogs;
-  test::FakeClock clock;
-  test::QueueRandom random;
-  Services services;
-  Form form;
-  test::RecordingCard card;
-  Context context{form, services, card};
-};
+// A window's handlers over a file system the test holds.
+using Rig = test::Rig<test::GivenFiles>;
 
 // A fresh window loaded from `folder`, as the next start of the program.
 Shown LoadFrom(const TempFolder& folder) {
