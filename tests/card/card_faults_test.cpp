@@ -8,14 +8,10 @@
 
 #include "card/sign_in.h"
 #include "tests/card/card_fixture.h"
+#include "tests/support/fault_sweep.h"
 
 namespace tq::test {
 namespace {
-
-constexpr FileOp kOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
-                           FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
-                           FileOp::Close,      FileOp::Rename,     FileOp::Remove,
-                           FileOp::SyncFolder, FileOp::Lock};
 
 const std::string r1 = SampleRow("one"), r2 = SampleRow("two");
 const std::string fresh = SampleRow("new"), later = SampleRow("later");
@@ -29,28 +25,19 @@ struct Scenario {
 // Runs the scenario for every operation, every n up to the calls of a clean run, once and
 // from then on.
 void Sweep(const Scenario& s) {
-  for (const FileOp op : kOps) {
-    int calls = 0;
-    {
-      CardFixture clean;
-      s.setUp(clean);
-      clean.fs.ResetCounts();
-      s.faulted(clean);
-      calls = clean.fs.Calls(op);
-    }
-    for (int n = 1; n <= calls; ++n) {
-      for (const bool persistent : {false, true}) {
-        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n) +
-                     (persistent ? " from then on" : " once"));
-        CardFixture b;
-        s.setUp(b);
-        b.fs.SetFault({op, n, FileError::Io, persistent});
-        s.faulted(b);
-        b.fs.ClearFault();
-        ASSERT_GE(b.fs.FaultsInjected(), 1);
-        s.check(b);
-      }
-    }
+  CardFixture clean;
+  s.setUp(clean);
+  clean.fs.ResetCounts();
+  s.faulted(clean);
+  for (const FaultyFileSystem::Fault& fault : SweepFaults(clean.fs)) {
+    SCOPED_TRACE(FaultName(fault));
+    CardFixture b;
+    s.setUp(b);
+    b.fs.SetFault(fault);
+    s.faulted(b);
+    b.fs.ClearFault();
+    ASSERT_GE(b.fs.FaultsInjected(), 1);
+    s.check(b);
   }
 }
 
