@@ -67,6 +67,16 @@ void Type(Form& form, const Shown& s) {
 const std::string kStartFile = "fhnddd\r\nvusk\r\n";
 const std::string kOwlFile = "gixfed\r\nOwl\r\n";
 
+// The save of the fault and crash tables: settings 3, 5, 20, 2, minus ticked, "Owl" signed in,
+// which writes kOwlFile; a message it shows is answered with OK.
+void SaveOwl(Rig& rig) {
+  Type(rig.form, {{"3", "5", "20", "2"}, {1, 0}, ""});
+  rig.form.SignedIn = -1;
+  rig.form.PupilName = "Owl";
+  rig.dialogs.buttons.push_back(MessageAnswer::Ok);
+  Command1_Click(rig.context);
+}
+
 // A save writes the six settings as bytes, then the pupil's name while one is signed in and
 // "vusk" otherwise, each line ended by CR LF; it shows nothing and leaves no new file.
 TEST(SettingsSave, TheBytesOfASave) {
@@ -228,7 +238,6 @@ TEST(SettingsSave, ASaveBesideAnotherProgramsSaveIsToldSoAndHarmsNeither) {
 // or the new one, byte for byte; the pupil is told whenever it is not confirmed new; and the
 // next start leaves no new file behind and shows what the settings file holds.
 TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
-  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
   for (const bool hadOld : {true, false}) {
     // Count the calls of a clean save.
     TempFolder clean;
@@ -237,10 +246,7 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
     FaultyFileSystem counter(cleanDisk);
     {
       Rig rig(counter);
-      Type(rig.form, typed);
-      rig.form.SignedIn = -1;
-      rig.form.PupilName = "Owl";
-      Command1_Click(rig.context);
+      SaveOwl(rig);
       ASSERT_EQ(clean.Read("zolv.cfg"), kOwlFile);
     }
     int walked = 0;
@@ -252,11 +258,7 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
       FaultyFileSystem faulty(disk);
       faulty.SetFault(fault);
       Rig rig(faulty);
-      Type(rig.form, typed);
-      rig.form.SignedIn = -1;
-      rig.form.PupilName = "Owl";
-      rig.dialogs.buttons.push_back(MessageAnswer::Ok);
-      Command1_Click(rig.context);
+      SaveOwl(rig);
       if (fault.persistent) {
         ASSERT_GE(faulty.FaultsInjected(), 1);
       } else {
@@ -286,14 +288,9 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
 }
 
 TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
-  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
-  const auto save = [&](FileSystem& files) {
+  const auto save = [](FileSystem& files) {
     Rig rig(files);
-    Type(rig.form, typed);
-    rig.form.SignedIn = -1;
-    rig.form.PupilName = "Owl";
-    rig.dialogs.buttons.push_back(MessageAnswer::Ok);
-    Command1_Click(rig.context);
+    SaveOwl(rig);
   };
   int total = 0;
   {
