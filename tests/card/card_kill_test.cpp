@@ -31,15 +31,12 @@ std::string Cells(const std::string& comment) {
 }
 
 void KillSweep(const std::function<void(ProgramRun&)>& faulted, bool addsRow) {
-  int total = 0;
-  {
-    CardFixture clean;
-    clean.PutCard(Card("Owl", {r1, r2}));
-    StoppingFileSystem counting(clean.disk, 1 << 30);
-    ProgramRun run(counting);
+  CardFixture clean;
+  clean.PutCard(Card("Owl", {r1, r2}));
+  const int total = CallsOfAWholeRun(clean.disk, [&](FileSystem& fs) {
+    ProgramRun run(fs);
     faulted(run);
-    total = counting.Calls();
-  }
+  });
   for (int budget = 0; budget <= total; ++budget) {
     SCOPED_TRACE("stopped after " + std::to_string(budget) + " of " + std::to_string(total));
     CardFixture b;

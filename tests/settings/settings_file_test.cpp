@@ -292,14 +292,9 @@ TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
     Rig rig(files);
     SaveOwl(rig);
   };
-  int total = 0;
-  {
-    TempFolder folder;
-    DiskFileSystem disk(folder.path());
-    test::StoppingFileSystem neverCrashes(disk, 1000);
-    save(neverCrashes);
-    total = neverCrashes.Calls();
-  }
+  TempFolder clean;
+  DiskFileSystem cleanDisk(clean.path());
+  const int total = test::CallsOfAWholeRun(cleanDisk, save);
   ASSERT_GE(total, 6);
   for (int k = 0; k < total; ++k) {
     SCOPED_TRACE("crash after " + std::to_string(k) + " calls");
