@@ -1,11 +1,12 @@
 #pragma once
 // The runtime services the core benchmarks run the handlers with: dialogs that answer at once
 // (OK, Yes, or the offered default text), a clock that stands still, the program's own random
-// sequence, and the disk in the current folder, where the benchmark runs.
+// sequence, and the disk in the current folder, where the benchmark runs; the rig is the
+// tests' own.
 
+#include "card/pupil_card.h"
 #include "runtime/services.h"
-#include "form/context.h"
-#include "form/form.h"
+#include "tests/support/rig.h"
 
 namespace tq::bench {
 
@@ -27,14 +28,14 @@ class StillClock final : public Clock {
   std::string DateText() override { return "01-09-2025"; }
 };
 
-// The services over the current folder, and a form.
-struct CoreRig {
+// The dialogs, clock and draws of the benchmarks' services.
+struct AnsweringPorts {
   AnsweringDialogs dialogs;
   StillClock clock;
   StandardRandom random;
-  DiskFileSystem fs;
-  Services services{dialogs, clock, random, fs};
-  Form form;
 };
+
+// The tests' rig with a pupil's card over the current folder, and these services.
+using CoreRig = test::Rig<test::WorkingFolder, PupilCard, AnsweringPorts>;
 
 }  // namespace tq::bench

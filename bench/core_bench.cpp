@@ -27,10 +27,7 @@ void SetLongProblem(tq::Form& form) {
   form.PupilSetsValue(ControlId::Check3, 1);
 }
 
-struct Rig : tq::bench::CoreRig {
-  tq::PupilCard card{form, services};
-  tq::Context context{form, services, card};
-};
+using Rig = tq::bench::CoreRig;
 
 void BM_SaveSettings(benchmark::State& state) {
   Rig rig;

@@ -106,7 +106,7 @@ bool PupilCard::WriteLines(const std::vector<std::string>& lines) {
 }
 
 void PupilCard::CreateCard() {
-  FileSystem& fs = services_.Fs();
+  FileSystem& fs = services_.Files().Fs();
   const EntryKind kind = fs.Kind(CardName());
   if (kind == EntryKind::Other) return;  // not a card: never replaced
   const HeldLock lock(fs, CardName());
@@ -115,7 +115,7 @@ void PupilCard::CreateCard() {
 }
 
 void PupilCard::RecoverCard() {
-  FileSystem& fs = services_.Fs();
+  FileSystem& fs = services_.Files().Fs();
   if (open_) return;
   const EntryKind copyKind = fs.Kind(CopyName());
   if (copyKind == EntryKind::Link) fs.Remove(CopyName());  // never ours; its target stays
@@ -191,7 +191,7 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
 }
 
 std::optional<PupilCard::Body> PupilCard::ReadBody() {
-  FileSystem& fs = services_.Fs();
+  FileSystem& fs = services_.Files().Fs();
   std::optional<std::vector<std::string>> card;
   if (fs.Kind(CardName()) != EntryKind::None) {
     card = ReadLines(CardName(), false);
@@ -227,7 +227,7 @@ std::optional<PupilCard::Body> PupilCard::ReadBody() {
 }
 
 bool PupilCard::OpenCardForDrill() {
-  FileSystem& fs = services_.Fs();
+  FileSystem& fs = services_.Files().Fs();
   trouble_.clear();
   const EntryKind kind = fs.Kind(CardName());
   if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
@@ -284,7 +284,7 @@ bool PupilCard::CompleteCard(const std::vector<std::string>& tail) {
   if (ok) return true;
   // The open card could not be completed: the whole card is written anew beside it, unless
   // another program has taken the card meanwhile.
-  FileSystem& fs = services_.Fs();
+  FileSystem& fs = services_.Files().Fs();
   const EntryKind kind = fs.Kind(CardName());
   if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
   const HeldLock lock(fs, CardName());

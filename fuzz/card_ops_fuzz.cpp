@@ -14,9 +14,7 @@
 #include "card/card_format.h"
 #include "card/pupil_card.h"
 #include "fuzz/fuzz_support.h"
-#include "runtime/services.h"
-#include "tests/support/fakes.h"
-#include "form/form.h"
+#include "tests/card/card_fixture.h"
 
 namespace {
 
@@ -52,24 +50,9 @@ bool KeptInOrder(const std::vector<std::string>& before, const std::vector<std::
   return j == before.size();
 }
 
-struct Program {
-  test::FakeDialogs dialogs;
-  test::FakeClock clock;
-  test::QueueRandom random;
-  DiskFileSystem files;
-  Services services{dialogs, clock, random, files};
-  Form form;
-  PupilCard card{form, services};
-
-  Program() {
-    form.PupilName = "Owl";
-    form.SignedIn = -1;
-    form.PupilTypes(ControlId::Text5, "2");
-    form.PupilTypes(ControlId::Text6, "4");
-    form.PupilTypes(ControlId::Text7, "10");
-    form.PupilTypes(ControlId::Text1, "2");
-    form.PupilSetsValue(ControlId::Check3, 1);
-  }
+// The program in the work folder, "Owl" signed in, with the card tests' settings but minus.
+struct Program : test::Rig<test::WorkingFolder, PupilCard> {
+  Program() { test::SetUpPupil(form, "Owl", false); }
 
   void Drill(bool finish) {
     card.BeginCardDrill();

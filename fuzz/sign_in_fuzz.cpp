@@ -9,10 +9,8 @@
 #include "card/pupil_card.h"
 #include "card/sign_in.h"
 #include "fuzz/fuzz_support.h"
-#include "runtime/services.h"
-#include "tests/support/fakes.h"
-#include "form/context.h"
 #include "form/form.h"
+#include "tests/support/rig.h"
 
 namespace {
 
@@ -37,21 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);
   fuzz::ClearWorkFolder();
 
-  test::FakeDialogs dialogs;
-  test::FakeClock clock;
-  test::QueueRandom random;
-  DiskFileSystem files;
-  Services services{dialogs, clock, random, files};
-  Form form;
+  test::Rig<test::WorkingFolder, PupilCard> rig;
+  Form& form = rig.form;
+  test::FakeDialogs& dialogs = rig.dialogs;
   form.SetTag("vusk");
-  PupilCard card{form, services};
-  Context context{form, services, card};
   const std::string label4 = form.Caption(ControlId::Label4);
   const std::string pattern = form.FilePattern();
 
   dialogs.texts.push_back(name);
   dialogs.buttons = {MessageAnswer::Ok, MessageAnswer::Ok};
-  SignIn(context);
+  SignIn(rig.context);
 
   FUZZ_CHECK(!dialogs.shown.empty() && dialogs.shown[0].isPrompt);
   if (LatinName(name)) {
@@ -61,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(form.FilePattern() == name + ".xls");
     const auto names = fuzz::FileNames();
     FUZZ_CHECK(names.size() == 1 && names[0] == name + ".xls");
-    FUZZ_CHECK(card.VerifyCard());
+    FUZZ_CHECK(rig.card.VerifyCard());
   } else {
     FUZZ_CHECK(dialogs.shown.size() == 2 && !dialogs.shown[1].isPrompt);
     FUZZ_CHECK(form.SignedIn == 0 && form.PupilName.empty());

@@ -55,7 +55,7 @@ std::string DateTextOf(int year, int month, int day) {
 }
 
 Services::Services(Dialogs& dialogs, Clock& clock, RandomSource& random, FileSystem& files)
-    : dialogs_(dialogs), clock_(clock), random_(random), fs_(files), textFiles_(files) {}
+    : dialogs_(dialogs), clock_(clock), random_(random), textFiles_(files) {}
 
 MessageAnswer Services::ShowMessage(const std::string& text, MessageStyle style,
                                     const std::optional<std::string>& title) {
@@ -76,7 +76,7 @@ std::string Services::TimeText() { return TimeTextOf(clock_.MillisecondsSinceMid
 
 int Services::CountMatchingFiles(const std::string& pattern) {
   int count = 0;
-  for (const auto& name : fs_.RegularFiles())
+  for (const auto& name : textFiles_.Fs().RegularFiles())
     if (MatchesPattern(name, pattern)) ++count;
   return count;
 }

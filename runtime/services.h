@@ -99,8 +99,10 @@ class Services {
   std::string TimeText();
   std::string DateText() { return clock_.DateText(); }
 
+  // The one door to the working folder: text files by slot, and through Files().Fs() the
+  // file system beneath them for what is no slot's work (what stands at a name, locks, raw
+  // bytes, renames that never replace).
   TextFiles& Files() { return textFiles_; }
-  FileSystem& Fs() { return fs_; }
   // How many files of the working folder match `pattern`, counted afresh.
   int CountMatchingFiles(const std::string& pattern);
 
@@ -108,7 +110,6 @@ class Services {
   Dialogs& dialogs_;
   Clock& clock_;
   RandomSource& random_;
-  FileSystem& fs_;
   TextFiles textFiles_;
 };
 

@@ -50,6 +50,9 @@ class TextFiles {
   bool LastLineUnended(int slot) const;
   bool IsOpen(int slot) const;
   FileError SlotError(int slot) const;  // the first failure since the slot was opened
+  // The file system the slots write through, for the calls that are no slot's: the kind of
+  // an entry, locks, raw bytes, renames that never replace. The same one, so a handler never
+  // reaches the folder another way.
   FileSystem& Fs() { return fs_; }
 
  private:

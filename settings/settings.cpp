@@ -94,7 +94,7 @@ void TellSaveOutcome(Context& context, const SaveOutcome& outcome) {
 void Form_Load(Context& context) {
   Form& form = context.form;
   form.SignedIn = 0;
-  RecoverSettingsFile(context.services.Fs());
+  RecoverSettingsFile(context.services.Files().Fs());
 
   form.SetFilePattern(kSettingsFileName);
   if (context.services.CountMatchingFiles(form.FilePattern()) == 0) return;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "card/sign_in.h"
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -25,7 +25,7 @@ TEST(CardCrashStates, SignInPutsTheCopyBackBeforeItJudgesTheCard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CardBench b;
+    CardFixture b;
     b.form.SignedIn = 0;
     b.folder.Write("Owl_.xls", Bytes(Card("Owl", {r1, r2})));
     if (c.card) b.folder.Write("Owl.xls", *c.card);
@@ -54,7 +54,7 @@ TEST(CardCrashStates, ATornLastLineThatNobodyWasToldOfIsNoRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CardBench b;
+    CardFixture b;
     b.folder.Write("Owl.xls", Bytes(Heading("Owl")) + r1 + "\r\n" + c.tail);
     b.Drill("new");
     EXPECT_EQ(b.NotRecordedCount(), 0);
@@ -74,7 +74,7 @@ TEST(CardCrashStates, TheCopyStaysWhileTheFolderSyncFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     {
-      CardBench b;  // at a drill's start
+      CardFixture b;  // at a drill's start
       const std::string copy = Bytes(Card("Owl", {r1, r2}));
       b.folder.Write("Owl_.xls", copy);
       if (c.card) b.folder.Write("Owl.xls", *c.card);
@@ -84,7 +84,7 @@ TEST(CardCrashStates, TheCopyStaysWhileTheFolderSyncFails) {
       EXPECT_EQ(b.CardLines(), Card("Owl", {r1, r2, fresh}));
     }
     {
-      CardBench b("");  // at sign-in
+      CardFixture b("");  // at sign-in
       const std::string copy = Bytes(Card("Owl", {r1, r2}));
       b.folder.Write("Owl_.xls", copy);
       if (c.card) b.folder.Write("Owl.xls", *c.card);

@@ -7,50 +7,37 @@
 #include <functional>
 
 #include "card/sign_in.h"
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
+#include "tests/support/fault_sweep.h"
 
 namespace tq::test {
 namespace {
-
-constexpr FileOp kOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
-                           FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
-                           FileOp::Close,      FileOp::Rename,     FileOp::Remove,
-                           FileOp::SyncFolder, FileOp::Lock};
 
 const std::string r1 = SampleRow("one"), r2 = SampleRow("two");
 const std::string fresh = SampleRow("new"), later = SampleRow("later");
 
 struct Scenario {
-  std::function<void(CardBench&)> setUp;    // runs on a working disk
-  std::function<void(CardBench&)> faulted;  // runs with the fault set
-  std::function<void(CardBench&)> check;    // after the fault is gone
+  std::function<void(CardFixture&)> setUp;    // runs on a working disk
+  std::function<void(CardFixture&)> faulted;  // runs with the fault set
+  std::function<void(CardFixture&)> check;    // after the fault is gone
 };
 
 // Runs the scenario for every operation, every n up to the calls of a clean run, once and
 // from then on.
 void Sweep(const Scenario& s) {
-  for (const FileOp op : kOps) {
-    int calls = 0;
-    {
-      CardBench clean;
-      s.setUp(clean);
-      clean.fs.ResetCounts();
-      s.faulted(clean);
-      calls = clean.fs.Calls(op);
-    }
-    for (int n = 1; n <= calls; ++n) {
-      for (const bool persistent : {false, true}) {
-        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n) +
-                     (persistent ? " from then on" : " once"));
-        CardBench b;
-        s.setUp(b);
-        b.fs.SetFault({op, n, FileError::Io, persistent});
-        s.faulted(b);
-        b.fs.ClearFault();
-        ASSERT_GE(b.fs.FaultsInjected(), 1);
-        s.check(b);
-      }
-    }
+  CardFixture clean;
+  s.setUp(clean);
+  clean.fs.ResetCounts();
+  s.faulted(clean);
+  for (const FaultyFileSystem::Fault& fault : SweepFaults(clean.fs)) {
+    SCOPED_TRACE(FaultName(fault));
+    CardFixture b;
+    s.setUp(b);
+    b.fs.SetFault(fault);
+    s.faulted(b);
+    b.fs.ClearFault();
+    ASSERT_GE(b.fs.FaultsInjected(), 1);
+    s.check(b);
   }
 }
 
@@ -59,7 +46,7 @@ bool StartsWith(const std::vector<std::string>& rows, const std::vector<std::str
 }
 
 // The earlier rows, whole and in order, under the card's name or its copy's.
-void ExpectEarlierRowsOnDisk(CardBench& b, const std::vector<std::string>& earlier) {
+void ExpectEarlierRowsOnDisk(CardFixture& b, const std::vector<std::string>& earlier) {
   const bool inCard = StartsWith(RowsOf(b.CardLines()), earlier);
   const bool inCopy = StartsWith(RowsOf(LinesOf(b.folder.Read(b.CopyFile()))), earlier);
   EXPECT_TRUE(inCard || inCopy);
@@ -68,7 +55,7 @@ void ExpectEarlierRowsOnDisk(CardBench& b, const std::vector<std::string>& earli
 // After a faulted drill: a row not reported lost is on the card; one further drill on a working
 // disk records its row after the earlier ones and leaves no copy. A row reported lost may have
 // reached the disk, whole or cut.
-void ExpectDrillsRecordedAfterwards(CardBench& b, const std::vector<std::string>& earlier) {
+void ExpectDrillsRecordedAfterwards(CardFixture& b, const std::vector<std::string>& earlier) {
   EXPECT_LE(b.NotRecordedCount(), 1);
   const bool told = b.NotRecordedCount() == 1;
   if (!told) {
@@ -97,63 +84,63 @@ void ExpectDrillsRecordedAfterwards(CardBench& b, const std::vector<std::string>
   EXPECT_FALSE(b.folder.Exists(b.CopyFile()));
 }
 
-void TwoRows(CardBench& b) { b.PutCard(Card("Owl", {r1, r2})); }
+void TwoRows(CardFixture& b) { b.PutCard(Card("Owl", {r1, r2})); }
 
-void Finish(CardBench& b) {
+void Finish(CardFixture& b) {
   b.dialogs.texts = {"new"};
   b.dialogs.buttons = {MessageAnswer::Ok};
   b.card.FinishCardDrill({7, 70, 95.6f});
 }
 
 TEST(CardFaults, BeginCardDrill) {
-  Sweep({TwoRows, [](CardBench& b) { b.card.BeginCardDrill(); },
-         [](CardBench& b) {
+  Sweep({TwoRows, [](CardFixture& b) { b.card.BeginCardDrill(); },
+         [](CardFixture& b) {
            Finish(b);
            ExpectDrillsRecordedAfterwards(b, {r1, r2});
          }});
 }
 
 TEST(CardFaults, BeginCardDrillOnACardACrashLeftWithItsCopy) {
-  Sweep({[](CardBench& b) {
+  Sweep({[](CardFixture& b) {
            b.folder.Write("Owl_.xls", Bytes(Card("Owl", {r1, r2})));
            b.folder.Write("Owl.xls", Bytes(Heading("Owl")) + r1.substr(0, 30));
          },
-         [](CardBench& b) { b.card.BeginCardDrill(); },
-         [](CardBench& b) {
+         [](CardFixture& b) { b.card.BeginCardDrill(); },
+         [](CardFixture& b) {
            Finish(b);
            ExpectDrillsRecordedAfterwards(b, {r1, r2});
          }});
 }
 
 TEST(CardFaults, FinishCardDrill) {
-  Sweep({[](CardBench& b) {
+  Sweep({[](CardFixture& b) {
            TwoRows(b);
            b.card.BeginCardDrill();
          },
          Finish,
-         [](CardBench& b) {
+         [](CardFixture& b) {
            ExpectDrillsRecordedAfterwards(b, {r1, r2});
          }});
 }
 
 TEST(CardFaults, AWholeDrill) {
   Sweep({TwoRows,
-         [](CardBench& b) {
+         [](CardFixture& b) {
            b.card.BeginCardDrill();
            Finish(b);
          },
-         [](CardBench& b) {
+         [](CardFixture& b) {
            ExpectDrillsRecordedAfterwards(b, {r1, r2});
          }});
 }
 
 TEST(CardFaults, AbandonCardDrill) {
-  Sweep({[](CardBench& b) {
+  Sweep({[](CardFixture& b) {
            TwoRows(b);
            b.card.BeginCardDrill();
          },
-         [](CardBench& b) { b.card.AbandonCardDrill(); },
-         [](CardBench& b) {
+         [](CardFixture& b) { b.card.AbandonCardDrill(); },
+         [](CardFixture& b) {
            EXPECT_TRUE(b.dialogs.shown.empty());
            ExpectEarlierRowsOnDisk(b, {r1, r2});
            b.Drill("later");
@@ -164,8 +151,8 @@ TEST(CardFaults, AbandonCardDrill) {
 }
 
 TEST(CardFaults, CreateCard) {
-  Sweep({[](CardBench&) {}, [](CardBench& b) { b.card.CreateCard(); },
-         [](CardBench& b) {
+  Sweep({[](CardFixture&) {}, [](CardFixture& b) { b.card.CreateCard(); },
+         [](CardFixture& b) {
            if (b.folder.Exists("Owl.xls")) {
              EXPECT_EQ(b.CardLines(), Card("Owl", {}));
            }
@@ -178,18 +165,18 @@ TEST(CardFaults, CreateCard) {
 TEST(CardFaults, SignInReplacingAStrangeCard) {
   static const std::string strange =
       Bytes({Heading("Owl")[0], "<b>edited</b></td>", kLine3, kLine4, kLine5, r1});
-  const auto signIn = [](CardBench& b) {
+  const auto signIn = [](CardFixture& b) {
     b.dialogs.texts = {"Owl"};
     b.dialogs.buttons = {MessageAnswer::Ok};
     Label4_Click(b.context);
   };
-  Sweep({[](CardBench& b) {
+  Sweep({[](CardFixture& b) {
            b.form.PupilName.clear();
            b.form.SignedIn = 0;
            b.folder.Write("Owl.xls", strange);
          },
          signIn,
-         [&](CardBench& b) {
+         [&](CardFixture& b) {
            const std::string now = b.folder.Read("Owl.xls");
            EXPECT_TRUE(now == strange || now == Bytes(Card("Owl", {})));
            EXPECT_EQ(b.form.SignedIn, -1);

@@ -6,33 +6,20 @@
 
 #include <functional>
 
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 #include "tests/support/stopping_file_system.h"
 
 namespace tq::test {
 namespace {
 
-// One run of the program in the bench's folder, over `fs`.
-struct ProgramRun {
-  FakeDialogs dialogs;
-  FakeClock clock;
-  QueueRandom random;
-  Services services;
-  Form form;
-  PupilCard card{form, services};
-  explicit ProgramRun(FileSystem& fs) : services(dialogs, clock, random, fs) {
+// One run of the program in the fixture's folder, over `fs`.
+struct ProgramRun : Rig<GivenFiles, PupilCard> {
+  explicit ProgramRun(FileSystem& fs) : Rig(fs) {
     form.PupilName = "Owl";
     form.SignedIn = -1;
   }
   void Drill(const std::string& comment, bool abandon = false) {
-    dialogs.texts = {comment};
-    dialogs.buttons = {MessageAnswer::Ok};
-    card.BeginCardDrill();
-    if (abandon) {
-      card.AbandonCardDrill();
-    } else {
-      card.FinishCardDrill({7, 70, 95.6f});
-    }
+    test::Drill(*this, comment, abandon);
   }
 };
 
@@ -44,18 +31,15 @@ std::string Cells(const std::string& comment) {
 }
 
 void KillSweep(const std::function<void(ProgramRun&)>& faulted, bool addsRow) {
-  int total = 0;
-  {
-    CardBench clean;
-    clean.PutCard(Card("Owl", {r1, r2}));
-    StoppingFileSystem counting(clean.disk, 1 << 30);
-    ProgramRun run(counting);
+  CardFixture clean;
+  clean.PutCard(Card("Owl", {r1, r2}));
+  const int total = CallsOfAWholeRun(clean.disk, [&](FileSystem& fs) {
+    ProgramRun run(fs);
     faulted(run);
-    total = counting.Calls();
-  }
+  });
   for (int budget = 0; budget <= total; ++budget) {
     SCOPED_TRACE("stopped after " + std::to_string(budget) + " of " + std::to_string(total));
-    CardBench b;
+    CardFixture b;
     b.PutCard(Card("Owl", {r1, r2}));
     {
       StoppingFileSystem killed(b.disk, budget);

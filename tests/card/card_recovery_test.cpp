@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -12,7 +12,7 @@ const std::string r1 = SampleRow("one"), r2 = SampleRow("two"), r3 = SampleRow("
 const std::string fresh = SampleRow("new");
 
 TEST(CardRecovery, ACardDeletedAfterSignInIsReportedOnceAndNothingIsMade) {
-  CardBench b;
+  CardFixture b;
   b.Drill("new");
   EXPECT_EQ(b.NotRecordedCount(), 1);
   ASSERT_EQ(b.dialogs.shown.size(), 1u);  // no comment is asked for a row that cannot be kept
@@ -64,7 +64,7 @@ TEST(CardRecovery, ALeftCopyGivesBackTheRowsTheCardLacks) {
        {r1, r2, r3, fresh}},
   };
   for (const auto& c : cases) {
-    CardBench b;
+    CardFixture b;
     b.folder.Write("Owl_.xls", c.copy);
     if (c.card) b.folder.Write("Owl.xls", *c.card);
     b.Drill("new");
@@ -75,7 +75,7 @@ TEST(CardRecovery, ALeftCopyGivesBackTheRowsTheCardLacks) {
 }
 
 TEST(CardRecovery, ACopyWithRowsTheCardLacksAndTheOtherWayRoundIsKept) {
-  CardBench b;
+  CardFixture b;
   const std::string copy = Bytes(Card("Owl", {r1, r2}));
   b.folder.Write("Owl_.xls", copy);
   b.PutCard(Card("Owl", {r1, r3}));
@@ -94,7 +94,7 @@ TEST(CardRecovery, ACopyWithRowsTheCardLacksAndTheOtherWayRoundIsKept) {
 
 TEST(CardRecovery, ACopyLeftAndACardDeletedAfterSignInGiveTheCopysRowsBack) {
   // Abandoning restores the card from the copy, with no row added.
-  CardBench b;
+  CardFixture b;
   b.folder.Write("Owl_.xls", Bytes(Card("Owl", {r1})));
   b.card.BeginCardDrill();
   b.card.AbandonCardDrill();

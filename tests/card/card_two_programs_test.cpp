@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "card/sign_in.h"
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -15,11 +15,11 @@ const std::string r1 = SampleRow("one");
 TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
   const struct {
     const char* name;
-    std::function<void(CardBench&)> act;
+    std::function<void(CardFixture&)> act;
     bool toldBusy;
   } cases[] = {
       {"a whole drill",
-       [](CardBench& b) {
+       [](CardFixture& b) {
          b.dialogs.texts = {std::string("B")};
          b.dialogs.buttons = {MessageAnswer::Ok};
          b.card.BeginCardDrill();
@@ -27,14 +27,14 @@ TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
        },
        true},
       {"a drill abandoned",
-       [](CardBench& b) {
+       [](CardFixture& b) {
          b.card.BeginCardDrill();
          b.card.AbandonCardDrill();
        },
        false},
-      {"a fresh card", [](CardBench& b) { b.card.CreateCard(); }, false},
+      {"a fresh card", [](CardFixture& b) { b.card.CreateCard(); }, false},
       {"a sign-in",
-       [](CardBench& b) {
+       [](CardFixture& b) {
          b.dialogs.texts = {std::string("Owl")};
          b.dialogs.buttons = {MessageAnswer::Ok, MessageAnswer::Ok};
          Label4_Click(b.context);
@@ -43,14 +43,14 @@ TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CardBench a;
+    CardFixture a;
     a.PutCard(Card("Owl", {r1}));
     a.dialogs.texts = {std::string("A")};
     a.dialogs.buttons = {MessageAnswer::Ok};
     a.card.BeginCardDrill();
     const std::string open = a.folder.Read("Owl.xls");
 
-    CardBench b("Owl", a.folder.path());
+    CardFixture b("Owl", a.folder.path());
     c.act(b);
     EXPECT_EQ(a.folder.Read("Owl.xls"), open) << "the open card was touched";
     EXPECT_FALSE(a.folder.Exists("Owl_.xls"));
@@ -73,10 +73,10 @@ TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
 }
 
 TEST(CardTwoPrograms, OnceTheDrillIsOverTheOtherWorksAsUsual) {
-  CardBench a;
+  CardFixture a;
   a.PutCard(Card("Owl", {r1}));
   a.Drill("A");
-  CardBench b("Owl", a.folder.path());
+  CardFixture b("Owl", a.folder.path());
   b.dialogs.texts = {std::string("B")};
   b.form.PupilTypes(ControlId::Text7, "1");
   b.card.BeginCardDrill();

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "card/card_format.h"
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -36,7 +36,7 @@ TEST(CardFormat, CellTextEscapesMarkupAndKeepsTheRowOneLine) {
 }
 
 TEST(PupilCard, CreateCardWritesTheEightLinesAndVerifies) {
-  CardBench b;
+  CardFixture b;
   b.card.CreateCard();
   EXPECT_EQ(b.folder.Read("Owl.xls"), Bytes(Card("Owl", {})));
   EXPECT_EQ(b.CardLines().size(), 8u);
@@ -46,14 +46,14 @@ TEST(PupilCard, CreateCardWritesTheEightLinesAndVerifies) {
 }
 
 TEST(PupilCard, CreateCardReplacesWhateverStoodThere) {
-  CardBench b("OWL");
+  CardFixture b("OWL");
   b.PutCard({"<html>", "not ours", SampleRow("old")});
   b.card.CreateCard();
   EXPECT_EQ(b.CardLines(), Card("OWL", {}));
 }
 
 TEST(PupilCard, WorkedExampleGivesTheNineLines) {
-  CardBench b;
+  CardFixture b;
   b.clock.date = "09-01-2008";
   b.card.CreateCard();
   b.Drill("Usual day", {7, 70, 95.6f});
@@ -81,7 +81,7 @@ TEST(PupilCard, WorkedExampleGivesTheNineLines) {
 
 TEST(PupilCard, BeginLeavesHeadingAndRowsOpenAndAbandonPutsTheCardBack) {
   for (const size_t n : {0u, 1u, 3u}) {
-    CardBench b;
+    CardFixture b;
     std::vector<std::string> rows;
     for (size_t i = 0; i < n; ++i) rows.push_back(SampleRow("row " + std::to_string(i)));
     b.PutCard(Card("Owl", rows));
@@ -101,7 +101,7 @@ TEST(PupilCard, BeginLeavesHeadingAndRowsOpenAndAbandonPutsTheCardBack) {
 }
 
 TEST(PupilCard, RowsAreAddedOldestFirst) {
-  CardBench b;
+  CardFixture b;
   b.card.CreateCard();
   b.Drill("first");
   b.Drill("second");
@@ -134,7 +134,7 @@ TEST(PupilCard, BeginCopiesUpToTheFirstResultsEnd) {
        Card("Owl", {SampleRow("</table>")})},
   };
   for (const auto& c : cases) {
-    CardBench b;
+    CardFixture b;
     b.PutCard(c.card);
     b.card.BeginCardDrill();
     b.card.AbandonCardDrill();
@@ -144,7 +144,7 @@ TEST(PupilCard, BeginCopiesUpToTheFirstResultsEnd) {
 }
 
 TEST(PupilCard, ALastLineWithoutItsEndIsCopiedWhole) {
-  CardBench b;
+  CardFixture b;
   b.folder.Write("Owl.xls", Bytes(Heading("Owl")) + SampleRow("cut"));
   b.Drill("next");
   EXPECT_EQ(b.CardLines(), Card("Owl", {SampleRow("cut"), SampleRow("next")}));
@@ -217,7 +217,7 @@ TEST(PupilCard, RowCellsFromTheFieldsTheResultAndTheComment) {
       {"past midnight", none, "x", {3, 30, -86310.4f}, 10, "-86311"},
   };
   for (const auto& c : cases) {
-    CardBench b;
+    CardFixture b;
     c.set(b.form);
     b.card.CreateCard();
     b.Drill(c.comment, c.result);
@@ -246,7 +246,7 @@ TEST(PupilCard, VerifyLooksAtLineTwoOnly) {
       {"empty", "", false},
   };
   for (const auto& c : cases) {
-    CardBench b;
+    CardFixture b;
     b.folder.Write("Owl.xls", c.bytes);
     EXPECT_EQ(b.card.VerifyCard(), c.genuine) << c.name;
     EXPECT_EQ(b.folder.Read("Owl.xls"), c.bytes) << c.name;
@@ -255,7 +255,7 @@ TEST(PupilCard, VerifyLooksAtLineTwoOnly) {
 }
 
 TEST(PupilCard, ACardThatCannotBeReadIsNotJudgedStrange) {
-  CardBench b;
+  CardFixture b;
   b.PutCard(Card("Owl", {SampleRow("a")}));
   b.fs.SetFault({FileOp::OpenRead, 1, FileError::PermissionDenied, false});
   EXPECT_TRUE(b.card.VerifyCard());

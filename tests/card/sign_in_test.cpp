@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/card/card_bench.h"
+#include "tests/card/card_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -28,8 +28,8 @@ std::string StrangeCardText(const std::string& name) {
 }
 
 // A window before any sign-in, its tag set as the settings file left it.
-struct SignInBench : CardBench {
-  SignInBench() : CardBench("") {
+struct SignInFixture : CardFixture {
+  SignInFixture() : CardFixture("") {
     form.SetTag("vusk");
     form.SetCaption(ControlId::Label4, W("Инкогнито"));
     form.SetFilePattern("*.xls");
@@ -44,7 +44,7 @@ struct SignInBench : CardBench {
 };
 
 TEST(SignIn, ThePromptOffersTheTagAtTheLeftEdge) {
-  SignInBench b;
+  SignInFixture b;
   b.SignInAs("Owl");
   b.SignInAs("Owl", true);
   ASSERT_FALSE(b.dialogs.shown.empty());
@@ -82,7 +82,7 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
   };
   for (const bool signedInBefore : {false, true}) {
     for (const auto& c : cases) {
-      SignInBench b;
+      SignInFixture b;
       if (signedInBefore) b.SignInAs("Owl");
       const std::string pupil = b.form.PupilName, label = b.form.Caption(ControlId::Label4),
                         pattern = b.form.FilePattern();
@@ -105,7 +105,7 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
 
 TEST(SignIn, ANewPupilIsToldAndGetsACardAfterTheMessage) {
   for (const std::string name : {"Owl", "Abcdefghijkl", "OWL", "owl", "A", "z", "vusk"}) {
-    SignInBench b;
+    SignInFixture b;
     b.dialogs.onOpen = [&](const ShownDialog& d) {
       if (!d.isPrompt) {
         EXPECT_FALSE(b.folder.Exists(name + ".xls")) << name;
@@ -125,7 +125,7 @@ TEST(SignIn, ANewPupilIsToldAndGetsACardAfterTheMessage) {
 }
 
 TEST(SignIn, AGenuineCardSignsInSilentlyAndIsNotTouched) {
-  SignInBench b;
+  SignInFixture b;
   const std::string bytes = Bytes(Card("Owl", {SampleRow("kept")}));
   b.folder.Write("Owl.xls", bytes);
   b.folder.Write("Owlet.xls", bytes);  // matches only by a pattern with wildcards
@@ -137,7 +137,7 @@ TEST(SignIn, AGenuineCardSignsInSilentlyAndIsNotTouched) {
 }
 
 TEST(SignIn, AStrangeCardIsReplacedAfterTheMessage) {
-  SignInBench b;
+  SignInFixture b;
   const std::string strange =
       Bytes({Heading("Owl")[0], "<b>edited</b></td>", kLine3, kLine4, kLine5, SampleRow("x")});
   b.folder.Write("Owl.xls", strange);
@@ -154,7 +154,7 @@ TEST(SignIn, AStrangeCardIsReplacedAfterTheMessage) {
 }
 
 TEST(SignIn, ARefusedNameKeepsTheDrillsOnTheEarlierCard) {
-  SignInBench b;
+  SignInFixture b;
   b.SignInAs("Owl");
   b.SignInAs("Owl7");
   b.SignInAs("");
@@ -165,7 +165,7 @@ TEST(SignIn, ARefusedNameKeepsTheDrillsOnTheEarlierCard) {
 }
 
 TEST(SignIn, AnotherNameMovesTheDrillsToItsCard) {
-  SignInBench b;
+  SignInFixture b;
   b.SignInAs("Owl");
   b.SignInAs("Eagle");
   b.Drill("eagle's");

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace tq::desktop::test {
@@ -121,9 +122,15 @@ TEST_F(DesktopTest, ColoursFontsAlignmentAndGreyedCaptions) {
   EXPECT_TRUE(qobject_cast<QLabel*>(control(C::Label2))->alignment() & Qt::AlignHCenter);
   EXPECT_EQ(qobject_cast<QLabel*>(control(C::Label1))->frameShape(), QFrame::Box);
   EXPECT_EQ(qobject_cast<QLabel*>(control(C::Label3))->frameShape(), QFrame::NoFrame);
+  // However much the problem display holds, it shows no scroll bar and its text keeps the
+  // whole box.
   auto* display = qobject_cast<QPlainTextEdit*>(control(C::Text8));
-  EXPECT_EQ(display->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(display->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  display->setPlainText(QString("12345678901234567890").repeated(20) +
+                        QString("\n+7").repeated(40));
+  QApplication::processEvents();
+  EXPECT_FALSE(display->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(display->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(display->viewport()->size(), display->contentsRect().size());
 
   for (C id : {C::Text2, C::Text3, C::Text4}) {
     QWidget* caption = control(id);

@@ -22,25 +22,12 @@ const ProblemSetup kFiveTimesThree{"1", "1", "", 0, 0, {{.5f, .25f}}};
 
 // A card that records the hooks and spends time in BeginCardDrill, as a card on a slow disk
 // would; that time must not count in the drill's elapsed time.
-class SlowCard final : public CardOperations {
+class SlowCard final : public test::RecordingCard {
  public:
   explicit SlowCard(test::FakeClock& clock) : clock_(clock) {}
-  std::vector<std::string> calls;
-  std::vector<DrillResult> results;
-  void CreateCard() override { calls.push_back("Create"); }
-  bool VerifyCard() override {
-    calls.push_back("Verify");
-    return true;
-  }
-  void RecoverCard() override {}
   void BeginCardDrill() override {
-    calls.push_back("Begin");
+    RecordingCard::BeginCardDrill();
     clock_.ms += 5000;
-  }
-  void AbandonCardDrill() override { calls.push_back("Abandon"); }
-  void FinishCardDrill(const DrillResult& r) override {
-    calls.push_back("Finish");
-    results.push_back(r);
   }
 
  private:

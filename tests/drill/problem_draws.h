@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
 
 namespace tq::test {
 

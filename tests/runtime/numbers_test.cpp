@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace tq {
 namespace {
@@ -128,13 +129,23 @@ TEST(SignedNumberText, TextReadAsATypedNumber) {
   EXPECT_FALSE(SignedNumberText(std::string_view("two")));
 }
 
+// Each row is one that a wrong floor fails, and says how.
 TEST(FloorOf, GreatestWholeNotAbove) {
-  EXPECT_EQ(FloorOf(4.5), 4.0);
-  EXPECT_EQ(FloorOf(-0.5), -1.0);
-  EXPECT_EQ(FloorOf(1185.7142857142858), 1185.0);
+  const struct {
+    double value;
+    double floor;
+    const char* wrong;
+  } cases[] = {
+      {4.75, 4.0, "rounding gives 5"},
+      {-0.75, -1.0, "cutting toward zero gives 0"},
+      {3.0e9 + 0.5, 3.0e9, "a 32-bit integer cannot hold it"},
+      // The double arithmetic decides a cut: 23 / 5 * 100 is 459.99999999999994.
+      {23.0 / 5.0 * 100.0, 459.0, "working in decimals gives 460"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloorOf(c.value), c.floor) << c.value << ": " << c.wrong;
+  // A float stays a float: without its own overload a float would take the double one.
+  static_assert(std::is_same_v<decltype(FloorOf(834.7f)), float>);
   EXPECT_EQ(FloorOf(834.7f), 834.0f);
-  // The double arithmetic decides a cut: 23 / 5 * 100 is 459.99999999999994.
-  EXPECT_EQ(FloorOf(23.0 / 5.0 * 100.0), 459.0);
 }
 
 TEST(RoundToLong, HalvesToEven) {

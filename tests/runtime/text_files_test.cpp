@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/services.h"
+#include "tests/support/rig.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq {
@@ -103,15 +104,8 @@ TEST_F(TextFilesTest, RenameDeleteAndCount) {
   EXPECT_EQ(files.DeleteFile("Owl_.xls"), FileError::None);
   EXPECT_FALSE(folder.Exists("Owl_.xls"));
 
-  StandardRandom random;
-  SystemClock clock;
-  struct NoDialogs : Dialogs {
-    MessageAnswer ShowMessage(const std::string&, MessageStyle,
-                                    const std::string&) override { return MessageAnswer::Ok; }
-    std::string AskText(const std::string&, const std::string&, const std::string&,
-                        std::optional<ScreenPoint>) override { return {}; }
-  } dialogs;
-  Services services(dialogs, clock, random, fs);
+  test::Rig<test::GivenFiles> rig(fs);
+  Services& services = rig.services;
   EXPECT_EQ(services.CountMatchingFiles("owl.xls"), 1) << "letter case counts";
   EXPECT_EQ(services.CountMatchingFiles("Owl.xls"), 0);
   EXPECT_EQ(services.CountMatchingFiles("*.xls"), 1);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
 #include "window/window.h"
 
 namespace tq {
@@ -28,6 +28,21 @@ struct LimitCase {
   const char* ended;  // the field's text afterwards
 };
 
+// The handler that runs when a count field loses the focus.
+using Handler = void (*)(Context&);
+Handler LostFocusOf(ControlId field) {
+  const struct {
+    ControlId field;
+    Handler lostFocus;
+  } kCountFields[] = {{ControlId::Text5, Text5_LostFocus},
+                      {ControlId::Text6, Text6_LostFocus},
+                      {ControlId::Text7, Text7_LostFocus}};
+  for (const auto& f : kCountFields)
+    if (f.field == field) return f.lostFocus;
+  ADD_FAILURE() << "no count field";
+  return [](Context&) {};
+}
+
 class LimitTest : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(LimitTest, AppliesTheLimitThenRewritesTheText) {
@@ -40,17 +55,7 @@ TEST_P(LimitTest, AppliesTheLimitThenRewritesTheText) {
   h.dialogs.onOpen = [&](const test::ShownDialog&) { textWhileMessageOpen = h.form.Text(c.field); };
   if (c.tooSteep) h.dialogs.buttons.push_back(MessageAnswer::Ok);
 
-  switch (c.field) {
-    case ControlId::Text5:
-      Text5_LostFocus(h.context);
-      break;
-    case ControlId::Text6:
-      Text6_LostFocus(h.context);
-      break;
-    default:
-      Text7_LostFocus(h.context);
-      break;
-  }
+  LostFocusOf(c.field)(h.context);
 
   EXPECT_EQ(h.form.Text(c.field), c.ended);
   if (c.tooSteep) {

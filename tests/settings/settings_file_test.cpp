@@ -10,7 +10,8 @@
 
 #include "runtime/codes.h"
 #include "settings/settings.h"
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/stopping_file_system.h"
 
@@ -41,17 +42,8 @@ Shown ShownBy(const Form& form) {
 }
 const Shown kLayoutValues{{"2", "4", "10", ""}, {0, 0}, "vusk"};
 
-// A window's handlers over any file system in `folder`.
-struct Rig {
-  explicit Rig(FileSystem& files) : services{dialogs, clock, random, files} {}
-  test::FakeDialogs dialogs;
-  test::FakeClock clock;
-  test::QueueRandom random;
-  Services services;
-  Form form;
-  test::RecordingCard card;
-  Context context{form, services, card};
-};
+// A window's handlers over a file system the test holds.
+using Rig = test::Rig<test::GivenFiles>;
 
 // A fresh window loaded from `folder`, as the next start of the program.
 Shown LoadFrom(const TempFolder& folder) {
@@ -75,28 +67,47 @@ void Type(Form& form, const Shown& s) {
 const std::string kStartFile = "fhnddd\r\nvusk\r\n";
 const std::string kOwlFile = "gixfed\r\nOwl\r\n";
 
-TEST(SettingsSave, StartSettingsWithNobodySignedInGiveTheFourteenBytes) {
-  test::Harness h;
-  h.form.PupilName = "Owl";  // a name is written only while signed in
-  Command1_Click(h.context);
-  const std::string bytes = h.folder.Read("zolv.cfg");
-  EXPECT_EQ(bytes, std::string("\x66\x68\x6E\x64\x64\x64\x0D\x0A"
-                               "vusk\x0D\x0A"));
-  EXPECT_EQ(bytes.size(), 14u);
-  EXPECT_TRUE(h.dialogs.shown.empty());
-  EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+// The save of the fault and crash tables: settings 3, 5, 20, 2, minus ticked, "Owl" signed in,
+// which writes kOwlFile; a message it shows is answered with OK.
+void SaveOwl(Rig& rig) {
+  Type(rig.form, {{"3", "5", "20", "2"}, {1, 0}, ""});
+  rig.form.SignedIn = -1;
+  rig.form.PupilName = "Owl";
+  rig.dialogs.buttons.push_back(MessageAnswer::Ok);
+  Command1_Click(rig.context);
 }
 
-TEST(SettingsSave, SignedInPupilIsLineTwo) {
-  test::Harness h;
-  Type(h.form, {{"3", "5", "20", "2"}, {1, 0}, ""});
-  h.form.SignedIn = -1;
-  h.form.PupilName = "Owl";
-  h.folder.Write("zolv.cfg", kStartFile);
-  Command1_Click(h.context);
-  EXPECT_EQ(h.folder.Read("zolv.cfg"), kOwlFile);
-  EXPECT_TRUE(h.dialogs.shown.empty());
-  EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+// A save writes the six settings as bytes, then the pupil's name while one is signed in and
+// "vusk" otherwise, each line ended by CR LF; it shows nothing and leaves no new file.
+TEST(SettingsSave, TheBytesOfASave) {
+  const struct {
+    const char* name;
+    std::optional<Shown> typed;     // nullopt: the layout values
+    bool signedIn;                  // "Owl" is the pupil's name either way
+    std::optional<std::string> old; // the settings file before, if any
+    std::string bytes;
+  } cases[] = {
+      {"the start settings with nobody signed in give the fourteen bytes",
+       std::nullopt,
+       false,
+       std::nullopt,
+       std::string("\x66\x68\x6E\x64\x64\x64\x0D\x0A"
+                   "vusk\x0D\x0A")},
+      {"a signed-in pupil is line two", Shown{{"3", "5", "20", "2"}, {1, 0}, ""}, true, kStartFile,
+       kOwlFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Harness h;
+    if (c.typed) Type(h.form, *c.typed);
+    h.form.SignedIn = c.signedIn ? -1 : 0;
+    h.form.PupilName = "Owl";
+    if (c.old) h.folder.Write("zolv.cfg", *c.old);
+    Command1_Click(h.context);
+    EXPECT_EQ(h.folder.Read("zolv.cfg"), c.bytes);
+    EXPECT_TRUE(h.dialogs.shown.empty());
+    EXPECT_FALSE(h.folder.Exists(kNewSettingsFileName));
+  }
 }
 
 TEST(SettingsSave, ASaveLoadsBackAsShownWithHalvesToEven) {
@@ -223,11 +234,10 @@ TEST(SettingsSave, ASaveBesideAnotherProgramsSaveIsToldSoAndHarmsNeither) {
   EXPECT_EQ(folder.Read("zolv.cfg"), "fhnddd\r\nvusk\r\n");
 }
 
-// Every file call a clean save makes is failed in turn: the settings file is then the old one
+// Every file call a clean save makes is failed in turn, once and from then on: the settings file is then the old one
 // or the new one, byte for byte; the pupil is told whenever it is not confirmed new; and the
 // next start leaves no new file behind and shows what the settings file holds.
 TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
-  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
   for (const bool hadOld : {true, false}) {
     // Count the calls of a clean save.
     TempFolder clean;
@@ -236,71 +246,55 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
     FaultyFileSystem counter(cleanDisk);
     {
       Rig rig(counter);
-      Type(rig.form, typed);
-      rig.form.SignedIn = -1;
-      rig.form.PupilName = "Owl";
-      Command1_Click(rig.context);
+      SaveOwl(rig);
       ASSERT_EQ(clean.Read("zolv.cfg"), kOwlFile);
     }
     int walked = 0;
-    for (FileOp op : test::kWritingOps) {
-      for (int n = 1; n <= counter.Calls(op); ++n) {
-        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n) +
-                     (hadOld ? " over an old file" : " as the first save"));
-        TempFolder folder;
-        if (hadOld) folder.Write("zolv.cfg", kStartFile);
-        DiskFileSystem disk(folder.path());
-        FaultyFileSystem faulty(disk);
-        faulty.SetFault({op, n, FileError::Io, false});
-        Rig rig(faulty);
-        Type(rig.form, typed);
-        rig.form.SignedIn = -1;
-        rig.form.PupilName = "Owl";
-        rig.dialogs.buttons.push_back(MessageAnswer::Ok);
-        Command1_Click(rig.context);
+    for (const FaultyFileSystem::Fault& fault : test::SweepFaults(counter)) {
+      SCOPED_TRACE(test::FaultName(fault) + (hadOld ? " over an old file" : " as the first save"));
+      TempFolder folder;
+      if (hadOld) folder.Write("zolv.cfg", kStartFile);
+      DiskFileSystem disk(folder.path());
+      FaultyFileSystem faulty(disk);
+      faulty.SetFault(fault);
+      Rig rig(faulty);
+      SaveOwl(rig);
+      if (fault.persistent) {
+        ASSERT_GE(faulty.FaultsInjected(), 1);
+      } else {
         ASSERT_EQ(faulty.FaultsInjected(), 1);
-        ++walked;
-
-        EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "a failed save is never silent";
-        const bool isNew = folder.Exists("zolv.cfg") && folder.Read("zolv.cfg") == kOwlFile;
-        const bool isOld =
-            hadOld ? folder.Read("zolv.cfg") == kStartFile : !folder.Exists("zolv.cfg");
-        EXPECT_TRUE(isNew || isOld)
-            << "zolv.cfg holds " << folder.Read("zolv.cfg").size() << " other bytes";
-        const auto messages = rig.dialogs.MessagesUtf8();
-        if (!messages.empty() && messages[0].rfind("Настройки не сохранены.", 0) == 0) {
-          EXPECT_TRUE(isOld) << "told not saved, but the file changed";
-        }
-
-        const Shown loaded = LoadFrom(folder);
-        EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
-        EXPECT_EQ(loaded, isNew    ? (Shown{{"3", "5", "20", "2"}, {1, 0}, "Owl"})
-                          : hadOld ? (Shown{{"2", "4", "10", "0"}, {0, 0}, "vusk"})
-                                   : kLayoutValues);
       }
+      ++walked;
+
+      EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "a failed save is never silent";
+      const bool isNew = folder.Exists("zolv.cfg") && folder.Read("zolv.cfg") == kOwlFile;
+      const bool isOld =
+          hadOld ? folder.Read("zolv.cfg") == kStartFile : !folder.Exists("zolv.cfg");
+      EXPECT_TRUE(isNew || isOld)
+          << "zolv.cfg holds " << folder.Read("zolv.cfg").size() << " other bytes";
+      const auto messages = rig.dialogs.MessagesUtf8();
+      if (!messages.empty() && messages[0].rfind("Настройки не сохранены.", 0) == 0) {
+        EXPECT_TRUE(isOld) << "told not saved, but the file changed";
+      }
+
+      const Shown loaded = LoadFrom(folder);
+      EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
+      EXPECT_EQ(loaded, isNew    ? (Shown{{"3", "5", "20", "2"}, {1, 0}, "Owl"})
+                        : hadOld ? (Shown{{"2", "4", "10", "0"}, {0, 0}, "vusk"})
+                                 : kLayoutValues);
     }
     EXPECT_GE(walked, 5) << "open, write, sync, close, rename, folder sync at least";
   }
 }
 
 TEST(SettingsSave, ACrashAtAnyPointLeavesOldOrNewAndTheNextStartCleansUp) {
-  const Shown typed{{"3", "5", "20", "2"}, {1, 0}, ""};
-  const auto save = [&](FileSystem& files) {
+  const auto save = [](FileSystem& files) {
     Rig rig(files);
-    Type(rig.form, typed);
-    rig.form.SignedIn = -1;
-    rig.form.PupilName = "Owl";
-    rig.dialogs.buttons.push_back(MessageAnswer::Ok);
-    Command1_Click(rig.context);
+    SaveOwl(rig);
   };
-  int total = 0;
-  {
-    TempFolder folder;
-    DiskFileSystem disk(folder.path());
-    test::StoppingFileSystem neverCrashes(disk, 1000);
-    save(neverCrashes);
-    total = neverCrashes.Calls();
-  }
+  TempFolder clean;
+  DiskFileSystem cleanDisk(clean.path());
+  const int total = test::CallsOfAWholeRun(cleanDisk, save);
   ASSERT_GE(total, 6);
   for (int k = 0; k < total; ++k) {
     SCOPED_TRACE("crash after " + std::to_string(k) + " calls");

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the runtime's ports: dialogs that record what opened and answer from a
 // queue, a clock that stands still, draws from a queue, and a card that records the calls.
-// `Harness` puts them together with a disk file system in a fresh temporary folder.
+// tests/support/rig.h puts them together with a file system, the services and a form.
 
 #include <deque>
 #include <functional>
@@ -11,7 +11,6 @@
 
 #include "runtime/codes.h"
 #include "runtime/services.h"
-#include "tests/support/temp_folder.h"
 #include "form/context.h"
 #include "form/form.h"
 
@@ -58,7 +57,8 @@ class QueueRandom final : public RandomSource {
   float NextRandom() override;
 };
 
-class RecordingCard final : public CardOperations {
+// Open to derivation, so that a test can add to a hook what it needs (time spent, say).
+class RecordingCard : public CardOperations {
  public:
   std::vector<std::string> calls;  // "Create", "Verify", "Begin", "Abandon", "Finish"
   std::vector<DrillResult> results;
@@ -69,19 +69,6 @@ class RecordingCard final : public CardOperations {
   void BeginCardDrill() override { calls.push_back("Begin"); }
   void AbandonCardDrill() override { calls.push_back("Abandon"); }
   void FinishCardDrill(const DrillResult& r) override { calls.push_back("Finish"); results.push_back(r); }
-};
-
-// A form, services over a fresh temporary folder, and a recording card: what a handler needs.
-struct Harness {
-  TempFolder folder;
-  DiskFileSystem fs{folder.path()};
-  FakeDialogs dialogs;
-  FakeClock clock;
-  QueueRandom random;
-  Services services{dialogs, clock, random, fs};
-  Form form;
-  RecordingCard card;
-  Context context{form, services, card};
 };
 
 // Windows-1251 of a UTF-8 literal, for comparing with what the core holds.

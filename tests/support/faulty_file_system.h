@@ -2,7 +2,8 @@
 // A file system for tests that passes every call through to a real one and fails the calls a
 // test chooses: the n-th call of one operation (or of any operation), once or from then on,
 // with the error the test names. A short write writes half the bytes and reports success,
-// as a nearly full disk does. Counting calls of a clean run first gives the range of n.
+// as a nearly full disk does. Counting calls of a clean run first gives the range of n
+// (tests/support/fault_sweep.h).
 
 #include <map>
 #include <optional>
@@ -14,10 +15,11 @@ namespace tq::test {
 
 // OpenRead counts OpenReadOwn too, OpenWrite counts CreateNew, Rename counts RenameNew.
 enum class FileOp { OpenRead, OpenWrite, Read, Write, ShortWrite, Sync, Close, Rename, Remove, SyncFolder, Lock };
-// Every operation the fault table walks over; ShortWrite counts Write calls.
-inline constexpr FileOp kWritingOps[] = {FileOp::OpenWrite, FileOp::Write, FileOp::ShortWrite,
-                                         FileOp::Sync,      FileOp::Close, FileOp::Rename,
-                                         FileOp::Remove,    FileOp::SyncFolder};
+// Every operation the fault sweeps walk over: all of them; ShortWrite counts Write calls.
+inline constexpr FileOp kFaultOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
+                                       FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
+                                       FileOp::Close,      FileOp::Rename,     FileOp::Remove,
+                                       FileOp::SyncFolder, FileOp::Lock};
 const char* FileOpName(FileOp op);
 
 class FaultyFileSystem final : public FileSystem {

@@ -1,7 +1,10 @@
 #pragma once
 // A file system that stops dead after a number of calls, as a killed process or a machine that
 // loses power does: the first calls pass through, every later one fails and reaches nothing.
-// Closing still releases the descriptor, which goes with the process.
+// Closing still releases the descriptor, which goes with the process. Counting the calls of a
+// whole run first gives the points to stop at.
+
+#include <functional>
 
 #include "runtime/file_system.h"
 
@@ -62,5 +65,13 @@ class StoppingFileSystem final : public FileSystem {
   int callsBeforeStop_;
   int calls_ = 0;
 };
+
+// The calls `run` makes through `real` when nothing stops it: a kill sweep stops a run after
+// each number of calls up to this.
+inline int CallsOfAWholeRun(FileSystem& real, const std::function<void(FileSystem&)>& run) {
+  StoppingFileSystem counting(real, 1 << 30);
+  run(counting);
+  return counting.Calls();
+}
 
 }  // namespace tq::test

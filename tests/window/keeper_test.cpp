@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/support/fakes.h"
+#include "tests/support/rig.h"
 
 namespace tq {
 namespace {

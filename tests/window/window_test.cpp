@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fakes.h"
+#include <vector>
+
+#include "tests/support/rig.h"
 
 namespace tq {
 namespace {
@@ -19,25 +21,31 @@ TEST_F(WindowTest, StartsWithTheFocusInText5) {
   EXPECT_EQ(window.form().SignedIn, 0);
 }
 
-TEST_F(WindowTest, TabCyclesThroughTheFocusableControls) {
-  window.Start();
-  const ControlId expected[] = {ControlId::Text6,    ControlId::Text7, ControlId::Command1,
-                                ControlId::Command2, ControlId::Text1, ControlId::Text8,
-                                ControlId::Check2,   ControlId::Check3, ControlId::Text5};
-  for (ControlId id : expected) {
-    window.Tab();
-    EXPECT_EQ(window.form().Focus(), id) << LayoutOf(id).name;
-  }
-}
-
-TEST_F(WindowTest, BackTabGoesRoundTheOrderTheOtherWay) {
-  window.Start();
-  const ControlId expected[] = {ControlId::Check3, ControlId::Check2,   ControlId::Text8,
-                                ControlId::Text1,  ControlId::Command2, ControlId::Command1,
-                                ControlId::Text7,  ControlId::Text6,    ControlId::Text5};
-  for (ControlId id : expected) {
-    window.BackTab();
-    EXPECT_EQ(window.form().Focus(), id) << LayoutOf(id).name;
+// From the start, Tab and Shift+Tab each visit every control that takes the focus once, in the
+// tab order one way and the other, and come back to Text5.
+TEST(WindowTabOrder, TabAndBackTabGoRoundTheFocusableControls) {
+  const struct {
+    const char* key;
+    void (Window::*press)();
+    std::vector<ControlId> focus;  // after each press
+  } cases[] = {
+      {"Tab",
+       &Window::Tab,
+       {ControlId::Text6, ControlId::Text7, ControlId::Command1, ControlId::Command2,
+        ControlId::Text1, ControlId::Text8, ControlId::Check2, ControlId::Check3, ControlId::Text5}},
+      {"Shift+Tab",
+       &Window::BackTab,
+       {ControlId::Check3, ControlId::Check2, ControlId::Text8, ControlId::Text1, ControlId::Command2,
+        ControlId::Command1, ControlId::Text7, ControlId::Text6, ControlId::Text5}},
+  };
+  for (const auto& c : cases) {
+    test::Harness h;
+    Window window{h.services};
+    window.Start();
+    for (ControlId id : c.focus) {
+      (window.*c.press)();
+      EXPECT_EQ(window.form().Focus(), id) << c.key << " to " << LayoutOf(id).name;
+    }
   }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
-// What the card tests share: a pupil's card over a real temporary folder seen through a file
-// system that can fail chosen calls, scripted dialogs, and the card's expected lines written out
+// What the card tests share: the rig with a pupil's card over a real temporary folder seen
+// through a file system that can fail chosen calls, and the card's expected lines written out
 // literally, so that a slip in the format shows.
 
 #include <string>
 #include <vector>
 
 #include "card/pupil_card.h"
-#include "tests/support/fakes.h"
-#include "tests/support/faulty_file_system.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/rig.h"
 
 namespace tq::test {
 
@@ -78,29 +76,40 @@ inline std::string SampleRow(const std::string& comment) {
   return Row({"01-01-2000", "10", "4", "2", "1", " 2", "10", " 7", " 70", " 95", comment});
 }
 
-struct CardBench {
-  TempFolder folder;
-  DiskFileSystem disk;
-  FaultyFileSystem fs{disk};
-  FakeDialogs dialogs;
-  FakeClock clock;
-  QueueRandom random;
-  Services services{dialogs, clock, random, fs};
-  Form form;
-  PupilCard card{form, services};
-  Context context{form, services, card};
+// The settings the card tests' drills run with, `pupil` signed in (nobody when empty): 2 digits,
+// 4 pairs, 10 problems, 2 places, division, and minus when `minus`.
+inline void SetUpPupil(Form& form, const std::string& pupil, bool minus = true) {
+  form.PupilName = pupil;
+  form.SignedIn = pupil.empty() ? 0 : -1;
+  form.PupilTypes(ControlId::Text5, "2");
+  form.PupilTypes(ControlId::Text6, "4");
+  form.PupilTypes(ControlId::Text7, "10");
+  form.PupilTypes(ControlId::Text1, "2");
+  if (minus) form.PupilSetsValue(ControlId::Check2, 1);
+  form.PupilSetsValue(ControlId::Check3, 1);
+}
 
+// One drill on `rig`'s card with the comment `comment` (nullopt: the prompt is cancelled),
+// finished with `result` or abandoned. Every message it shows is answered with OK.
+template <class R>
+void Drill(R& rig, std::optional<std::string> comment, bool abandon = false,
+           DrillResult result = {7, 70, 95.6f}) {
+  rig.dialogs.texts = {std::move(comment)};
+  rig.dialogs.buttons = {MessageAnswer::Ok};
+  rig.card.BeginCardDrill();
+  if (abandon) {
+    rig.card.AbandonCardDrill();
+  } else {
+    rig.card.FinishCardDrill(result);
+  }
+}
+
+// A pupil's card in a temporary folder seen through a file system that can fail chosen calls.
+struct CardFixture : Rig<FaultyDisk, PupilCard> {
   // `otherFolder`: a second program working in that folder instead of its own.
-  explicit CardBench(const std::string& pupil = "Owl", const std::string& otherFolder = {})
-      : disk(otherFolder.empty() ? folder.path() : otherFolder) {
-    form.PupilName = pupil;
-    form.SignedIn = pupil.empty() ? 0 : -1;
-    form.PupilTypes(ControlId::Text5, "2");
-    form.PupilTypes(ControlId::Text6, "4");
-    form.PupilTypes(ControlId::Text7, "10");
-    form.PupilTypes(ControlId::Text1, "2");
-    form.PupilSetsValue(ControlId::Check2, 1);
-    form.PupilSetsValue(ControlId::Check3, 1);
+  explicit CardFixture(const std::string& pupil = "Owl", const std::string& otherFolder = {})
+      : Rig(otherFolder) {
+    SetUpPupil(form, pupil);
   }
 
   std::string CardFile() const { return form.PupilName + ".xls"; }
@@ -108,13 +117,9 @@ struct CardBench {
   void PutCard(const std::vector<std::string>& lines) { folder.Write(CardFile(), Bytes(lines)); }
   std::vector<std::string> CardLines() const { return LinesOf(folder.Read(CardFile())); }
 
-  // One finished drill with the comment `comment` (nullopt: the prompt is cancelled). Every
-  // message it shows is answered with OK.
+  // One finished drill with the comment `comment` (nullopt: the prompt is cancelled).
   void Drill(std::optional<std::string> comment, DrillResult result = {7, 70, 95.6f}) {
-    dialogs.texts = {std::move(comment)};
-    dialogs.buttons = {MessageAnswer::Ok};
-    card.BeginCardDrill();
-    card.FinishCardDrill(result);
+    test::Drill(*this, std::move(comment), false, result);
   }
   // How many times the pupil was told a result could not be recorded.
   int NotRecordedCount() const {
