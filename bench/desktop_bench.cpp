@@ -1,5 +1,5 @@
 // Tallyquin's own window for the window benchmarks: the program exactly as `tallyquin` starts
-// it (one QApplication around one DesktopHost), with the probe's ways of leaving, which the
+// it (one QApplication with Qt's Russian translation around one DesktopHost), with the probe's ways of leaving, which the
 // program itself, having no command line, does not offer.
 //
 // tq-bench-desktop [--exit-after-paint] [--exit-at-tick N]
@@ -10,12 +10,14 @@
 
 #include "bench/probe.h"
 #include "desktop/desktop_host.h"
+#include "desktop/qt_translation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tq::bench::ProbeOptions options;
   if (!tq::bench::ParseProbeOptions(argc, argv, options, nullptr)) return 2;
 
+  tq::desktop::InstallQtTranslation(app);
   tq::desktop::DesktopHost host;
   // firstPainted arrives queued after the paint pass, as the reference's own exit does.
   if (options.exitAfterFirstPaint)

@@ -1,5 +1,6 @@
 #include "desktop/main_widget.h"
 
+#include "desktop/accessibility.h"
 #include "desktop/controls.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
@@ -9,12 +10,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 namespace tq::desktop {
 namespace {
 
 constexpr int kDefaultFontPoints = 8;
+// The greyed text of the disabled caption fields: still plainly disabled, and 5:1 against
+// their grey ground, where the style's own grey gives 2:1.
+constexpr QRgb kGreyedCaption = 0xFF666666;
 
 QColor ColorOf(uint32_t bgr) {
   const Rgb rgb = RgbOf(bgr);
@@ -57,6 +62,12 @@ Qt::Alignment HorizontalOf(Alignment alignment) {
   return Qt::AlignLeft;
 }
 
+bool HasClickHandler(ControlId id) {
+  for (const EventBinding& binding : kEventTable)
+    if (binding.control == id && binding.event == EventKind::Click) return true;
+  return false;
+}
+
 // Counts nested showing of the Form's changes, so that the Qt signals they raise are not taken
 // for the pupil's own actions.
 class Mirroring {
@@ -78,11 +89,19 @@ MainWidget::MainWidget(Window& window)
       twipsPerPixel_(TwipsPerPixel(screen()->logicalDotsPerInch())) {
   setWindowTitle(
       QString::fromUtf8(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  InstallAccessibleInterfaces();
   BuildControls();
   PlaceControls();
   ShowForm();
   window_.form().SetObserver(this);
   connect(qApp, &QApplication::focusChanged, this, &MainWidget::AppFocusChanged);
+  // The name labels take no focus, so the key works wherever the focus is; a disabled label
+  // refuses it as it refuses a click.
+  auto* signIn = new QShortcut(QKeySequence(kSignInKey), this);
+  signIn->setAutoRepeat(false);
+  connect(signIn, &QShortcut::activated, this, [this] {
+    if (auto* label = qobject_cast<ClickLabel*>(control(ControlId::Label4))) label->Press();
+  });
 }
 
 MainWidget::~MainWidget() {
@@ -114,6 +133,7 @@ void MainWidget::BuildControls() {
           edit->setTabChangesFocus(true);
           connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
             if (mirroring_) return;
+            problem_.clear();
             window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
           });
           widget = edit;
@@ -144,6 +164,7 @@ void MainWidget::BuildControls() {
           label->setFrameStyle(QFrame::Box | QFrame::Plain);
           label->setLineWidth(1);
         }
+        label->SetPressable(HasClickHandler(id));
         connect(label, &ClickLabel::clicked, this, [this, id] { Clicked(id); });
         widget = label;
         break;
@@ -188,7 +209,10 @@ void MainWidget::BuildControls() {
       palette.setColor(c.kind == ControlKind::TextField ? QPalette::Text : QPalette::WindowText,
                        ColorOf(*c.foreground));
     }
+    if (c.kind == ControlKind::TextField && !c.enabled)
+      palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(kGreyedCaption));
     widget->setPalette(palette);
+    DescribeControl(widget, id);
     if (c.largeBoldFont) widget->setFont(LargeBoldFont());
     widget->setVisible(c.visible);
     controls_[static_cast<size_t>(id)] = widget;
@@ -202,6 +226,7 @@ void MainWidget::BuildControls() {
     if (previous) setTabOrder(previous, widget);
     previous = widget;
   }
+  focusFrame_ = new FocusFrame(this);  // made last, so it lies over every control
 }
 
 void MainWidget::PlaceControls() {
@@ -239,6 +264,7 @@ void MainWidget::ShowText(ControlId id) {
     edit->setCursorPosition(0);  // the start of a text that does not fit stays in sight
   } else if (auto* display = qobject_cast<QPlainTextEdit*>(widget)) {
     display->setPlainText(DisplayLines(text));
+    problem_ = DisplayLines(text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -254,7 +280,13 @@ void MainWidget::ShowValue(ControlId id) {
 
 void MainWidget::ShowFocus(ControlId id) {
   Mirroring mirroring(mirroring_);
-  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
+  QWidget* widget = control(id);
+  if (!widget) return;
+  const bool byTab = focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason;
+  widget->setFocus(focusReason_);
+  // A line edit selects its whole text itself when Tab brings the focus; the display does not.
+  if (auto* display = qobject_cast<QPlainTextEdit*>(widget); display && byTab)
+    display->selectAll();
 }
 
 std::optional<ControlId> MainWidget::ControlOf(const QWidget* widget) const {
@@ -297,6 +329,10 @@ void MainWidget::Clicked(ControlId id) {
 void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
   // Only moves inside the window count: not the window losing or regaining the focus, and not
   // a dialog opening or closing.
+  if (now && now->window() == this) {
+    const auto to = ControlOf(now);
+    focusFrame_->Follow(to ? control(*to) : nullptr);
+  }
   if (mirroring_ || !old || !now || old->window() != this || now->window() != this) return;
   const auto id = ControlOf(now);
   if (!id) return;
@@ -306,10 +342,12 @@ void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
 bool MainWidget::focusNextPrevChild(bool next) {
   // Qt moving the focus off a control the core is disabling: let it, the core follows.
   if (mirroring_) return QWidget::focusNextPrevChild(next);
+  focusReason_ = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
   if (next)
     window_.Tab();
   else
     window_.BackTab();
+  focusReason_ = Qt::OtherFocusReason;
   return true;
 }
 

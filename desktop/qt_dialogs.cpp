@@ -12,10 +12,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 
 namespace tq::desktop {
 namespace {
 constexpr int kPromptWidthPixels = 360;
+// A title bar's buttons and margins: an icon, minimise, maximise and close of some 20 pixels
+// each where a window manager shows them all, and the margins at the title's ends.
+constexpr int kTitleBarButtonsPixels = 5 * 24;
+// No maximise: a dialog keeps the size it opens with.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Gives the window the focus back when a dialog over it closes, as the pupil expects to go on
 // typing there; not every platform reactivates a dialog's parent by itself.
@@ -33,13 +40,18 @@ class ReactivateAfter {
 
 }  // namespace
 
+int TitleBarWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtonsPixels;
+}
+
 PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
-                           QWidget* parent)
+                           const QString& description, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(defaultText, this)) {
   setObjectName(kPromptObjectName);
   setWindowTitle(title);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kDialogFlags);
 
   auto* label = new QLabel(this);
   label->setObjectName(kPromptLabelObjectName);
@@ -48,6 +60,11 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   edit_->setObjectName(kPromptTextObjectName);
+  edit_->setAccessibleName(label->text().simplified());
+  if (!description.isEmpty()) {
+    setAccessibleDescription(description);
+    edit_->setAccessibleDescription(description);
+  }
 
   auto* buttons =
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -60,7 +77,7 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   grid->addWidget(buttons, 0, 1, Qt::AlignTop);
   grid->addWidget(edit_, 1, 0, 1, 2);
   grid->setRowStretch(0, 1);
-  setMinimumWidth(kPromptWidthPixels);
+  setMinimumWidth(std::max(kPromptWidthPixels, TitleBarWidth(title)));
   edit_->setFocus();
 }
 
@@ -75,22 +92,31 @@ void PromptDialog::showEvent(QShowEvent* event) {
 int QtDialogs::ShowMessage(const std::string& text, int style, const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
+  box.setWindowFlags(kDialogFlags);
   box.setObjectName(kMessageObjectName);
   box.setWindowTitle(QStringFromCp1251(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
-  if (style == kStyleCriticalYesNo) {
-    box.setIcon(QMessageBox::Critical);
+  const bool yesNo = style == kStyleCriticalYesNo;
+  box.setIcon(yesNo || style == kStyleCritical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
-    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
   }
-  box.setIcon(style == kStyleCritical ? QMessageBox::Critical : QMessageBox::NoIcon);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setEscapeButton(QMessageBox::Ok);
-  box.exec();
-  return kAnswerOk;
+  // The box sizes itself to its text, and a short text leaves too little room for the title:
+  // a row as wide as the title bar needs keeps it whole. Added last, as the box builds its
+  // layout anew whenever its icon or buttons change.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  const int pressed = box.exec();
+  if (!yesNo) return kAnswerOk;
+  return pressed == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
 }
 
 std::string QtDialogs::AskText(const std::string& prompt, const std::string& title,
@@ -98,7 +124,8 @@ std::string QtDialogs::AskText(const std::string& prompt, const std::string& tit
                                std::optional<ScreenPoint> position) {
   const ReactivateAfter reactivate(parent_);
   PromptDialog dialog(QStringFromCp1251(prompt), QStringFromCp1251(title),
-                      QStringFromCp1251(defaultText), parent_);
+                      QStringFromCp1251(defaultText), describe_ ? describe_() : QString(),
+                      parent_);
   if (position) {
     QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
     const double twipsPerPixel = TwipsPerPixel(screen->logicalDotsPerInch());
