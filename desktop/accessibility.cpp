@@ -37,7 +37,10 @@ class SignInLabelAccessible final : public QAccessibleWidget {
     return {QKeySequence(kSignInKey).toString(QKeySequence::NativeText)};
   }
   void doAction(const QString& action) override {
-    if (action == pressAction()) label_->Press();
+    // Queued: the press may open a modal dialog, and the screen reader's call must be
+    // answered before that dialog's wait begins.
+    if (action == pressAction())
+      QMetaObject::invokeMethod(label_, &ClickLabel::Press, Qt::QueuedConnection);
   }
 
  private:

@@ -78,6 +78,9 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   grid->addWidget(edit_, 1, 0, 1, 2);
   grid->setRowStretch(0, 1);
   setMinimumWidth(std::max(kPromptWidthPixels, TitleBarWidth(title)));
+  // Its size fixed, as a message box's is: a window manager then offers no maximise.
+  adjustSize();
+  setFixedSize(size());
   edit_->setFocus();
 }
 

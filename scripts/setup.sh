@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-dejavu-extra
+  qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus
   xvfb xauth x11-utils
   dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps
 )
@@ -19,6 +20,9 @@ test_packages=(
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb
+  # the window read as a screen reader reads it, in a desktop session of its own, and used by
+  # keys alone under a window manager
+  at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")

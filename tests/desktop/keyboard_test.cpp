@@ -62,7 +62,7 @@ double Contrast(QRgb a, QRgb b) {
 // The pupil's own keys, sent to the widget that holds the focus once the window is active
 // again (a dialog that just closed gives it back).
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
   QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
@@ -201,6 +201,8 @@ TEST_F(DesktopTest, TheSignInKeyAndThePressActionDoWhatAClickDoes) {
     answerer_.seen.clear();
     answerer_.answers = {PressCancel(), PressOk()};
     c.act();
+    // A press action is queued, as a screen reader's call must be answered first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer_.seen.size() >= 2; })) << c.name;
     ASSERT_EQ(answerer_.seen.size(), 2u) << c.name;
     EXPECT_TRUE(answerer_.seen[0].isPrompt) << c.name;
     EXPECT_EQ(answerer_.seen[0].text, "Ваше имя, пжлста") << c.name;
