@@ -45,6 +45,7 @@ void FocusFrame::Follow(QWidget* target) {
     return;
   }
   const QRect outer = target->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth);
+  if (isVisible() && geometry() == outer) return;  // the window regaining the focus
   setGeometry(outer);
   const QRect all(QPoint(0, 0), outer.size());
   setMask(QRegion(all).subtracted(QRegion(all.adjusted(kWidth, kWidth, -kWidth, -kWidth))));

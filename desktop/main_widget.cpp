@@ -6,7 +6,9 @@
 #include "desktop/twips.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -116,7 +118,7 @@ void MainWidget::BuildControls() {
   // The narrow face the captions were laid out for is rarely installed; a condensed sans-serif
   // with Cyrillic keeps "Кол-во примеров" inside its field, where the plain one is cut short.
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setFamilies({QStringLiteral("DejaVu Sans Condensed")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(kDefaultFontPoints);
   setFont(font);
@@ -387,6 +389,25 @@ void MainWidget::paintEvent(QPaintEvent* event) {
   painted_ = true;
   // Queued, so that it comes once the whole window, children included, has been drawn.
   QMetaObject::invokeMethod(this, &MainWidget::firstPainted, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &MainWidget::WarmDisplayGlyphs, Qt::QueuedConnection);
+}
+
+void MainWidget::WarmDisplayGlyphs() {
+  // Every character a problem is written with, drawn once off the screen in the display's
+  // large face while the pupil looks at the new window: rendering a face's glyphs is the
+  // dearest part of showing the first problem, and the pupil would wait for it between the
+  // start button and the first prompt.
+  QWidget* display = control(ControlId::Text8);
+  const QString characters = QStringLiteral("0123456789+-*/=. ");
+  const QFontMetrics metrics(display->font());
+  QImage image(metrics.horizontalAdvance(characters) + 8, metrics.height() + 8,
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatioF());
+  image.fill(display->palette().color(QPalette::Base));
+  QPainter painter(&image);
+  painter.setFont(display->font());
+  painter.setPen(display->palette().color(QPalette::Text));
+  painter.drawText(QPointF(4, 4 + metrics.ascent()), characters);
 }
 
 void MainWidget::showEvent(QShowEvent* event) {

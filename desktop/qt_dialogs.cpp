@@ -25,25 +25,38 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Gives the window the focus back when a dialog over it closes, as the pupil expects to go on
-// typing there; not every platform reactivates a dialog's parent by itself.
+// typing there; not every platform reactivates a dialog's parent by itself. Queued: when the
+// handler opens its next dialog at once (a verdict after the answer), that dialog is open by
+// then and the window stays as it is, which spares the pupil's wait a round trip to the
+// window system.
 class ReactivateAfter {
  public:
   explicit ReactivateAfter(QWidget* window) : window_(window) {}
   ~ReactivateAfter() {
-    if (window_ && window_->isVisible() && !QApplication::activeModalWidget())
-      window_->activateWindow();
+    if (!window_) return;
+    QMetaObject::invokeMethod(
+        window_,
+        [window = window_] {
+          if (window && window->isVisible() && !QApplication::activeModalWidget())
+            window->activateWindow();
+        },
+        Qt::QueuedConnection);
   }
 
  private:
   QPointer<QWidget> window_;
 };
 
+// Keeps a dialog at least `width` wide: an empty row of that width below its contents.
+void KeepWidth(QGridLayout& grid, int width) {
+  grid.addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum), grid.rowCount(), 0, 1,
+               grid.columnCount());
+}
+
 }  // namespace
 
 int TitleBarWidth(const QString& title) {
-  QFont font = QApplication::font();
-  font.setBold(true);
-  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtonsPixels;
+  return QFontMetrics(QApplication::font()).horizontalAdvance(title) * 6 / 5 + kTitleBarButtonsPixels;
 }
 
 PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
@@ -77,10 +90,10 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   grid->addWidget(buttons, 0, 1, Qt::AlignTop);
   grid->addWidget(edit_, 1, 0, 1, 2);
   grid->setRowStretch(0, 1);
-  setMinimumWidth(std::max(kPromptWidthPixels, TitleBarWidth(title)));
-  // Its size fixed, as a message box's is: a window manager then offers no maximise.
-  adjustSize();
-  setFixedSize(size());
+  KeepWidth(*grid, std::max(kPromptWidthPixels, TitleBarWidth(title)));
+  // Its size fixed to what it needs, as a message box's is: a window manager then offers no
+  // maximise. The layout fixes it when the dialog is shown.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
   edit_->setFocus();
 }
 
@@ -101,7 +114,8 @@ int QtDialogs::ShowMessage(const std::string& text, int style, const std::string
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
   const bool yesNo = style == kStyleCriticalYesNo;
-  box.setIcon(yesNo || style == kStyleCritical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  // A box has no icon until it is given one (each change builds its layout anew).
+  if (yesNo || style == kStyleCritical) box.setIcon(QMessageBox::Critical);
   if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
@@ -113,10 +127,8 @@ int QtDialogs::ShowMessage(const std::string& text, int style, const std::string
   // The box sizes itself to its text, and a short text leaves too little room for the title:
   // a row as wide as the title bar needs keeps it whole. Added last, as the box builds its
   // layout anew whenever its icon or buttons change.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-  }
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    KeepWidth(*grid, TitleBarWidth(box.windowTitle()));
   const int pressed = box.exec();
   if (!yesNo) return kAnswerOk;
   return pressed == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
