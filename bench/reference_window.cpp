@@ -82,46 +82,48 @@ class ReferenceWindow final : public QWidget {
   // summary.
   void ShowDialogs(int problems) {
     for (int i = 0; i < problems; ++i) {
-      QDialog prompt(this);
-      prompt.setWindowTitle(QStringLiteral("Tallyquin"));
-      // The program's prompt as the toolkit builds it: its text wrapped, the buttons beside
-      // it, the field below, at least 360 pixels wide, put below the window.
-      auto* label = new QLabel(QStringLiteral("Введите ответ пжлста"), &prompt);
-      label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      auto* edit = new QLineEdit(QStringLiteral("0"), &prompt);
-      auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Vertical, &prompt);
-      buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-      connect(buttons, &QDialogButtonBox::accepted, &prompt, &QDialog::accept);
-      connect(buttons, &QDialogButtonBox::rejected, &prompt, &QDialog::reject);
-      auto* grid = new QGridLayout(&prompt);
-      grid->addWidget(label, 0, 0);
-      grid->addWidget(buttons, 0, 1, Qt::AlignTop);
-      grid->addWidget(edit, 1, 0, 1, 2);
-      grid->setRowStretch(0, 1);
-      prompt.setMinimumWidth(360);
-      edit->setFocus();
-      prompt.adjustSize();
-      prompt.move(pos() + QPoint(0, Px(tq::kPromptOffsetTwips)));
-      edit->selectAll();
-      prompt.exec();
-
-      QMessageBox verdict(this);
-      verdict.setWindowTitle(QStringLiteral("zolv"));
-      verdict.setTextFormat(Qt::PlainText);
-      verdict.setText(QStringLiteral(" 1234, а не 0"));
-      verdict.setStandardButtons(QMessageBox::Ok);
-      verdict.exec();
+      AskAnswer();
+      ShowMessage(QStringLiteral(" 1234, а не 0"));
     }
-    QMessageBox summary(this);
-    summary.setWindowTitle(QStringLiteral("zolv"));
-    summary.setTextFormat(Qt::PlainText);
-    summary.setText(QStringLiteral(
-        "Вы решили 5 примеров\nза  1.2 секунд...\nПравильно решено 0  ( 0%)."));
-    summary.setStandardButtons(QMessageBox::Ok);
-    summary.exec();
+    ShowMessage(
+        QStringLiteral("Вы решили 5 примеров\nза  1.2 секунд...\nПравильно решено 0  ( 0%)."));
+  }
+
+  // The program's prompt as the toolkit builds it: its text wrapped, the buttons beside it,
+  // the field below, at least 360 pixels wide, put below the window.
+  void AskAnswer() {
+    QDialog prompt(this);
+    prompt.setWindowTitle(QStringLiteral("Tallyquin"));
+    auto* label = new QLabel(QStringLiteral("Введите ответ пжлста"), &prompt);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* edit = new QLineEdit(QStringLiteral("0"), &prompt);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                         Qt::Vertical, &prompt);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &prompt, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &prompt, &QDialog::reject);
+    auto* grid = new QGridLayout(&prompt);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(buttons, 0, 1, Qt::AlignTop);
+    grid->addWidget(edit, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    prompt.setMinimumWidth(360);
+    edit->setFocus();
+    prompt.adjustSize();
+    prompt.move(pos() + QPoint(0, Px(tq::kPromptOffsetTwips)));
+    edit->selectAll();
+    prompt.exec();
+  }
+
+  void ShowMessage(const QString& text) {
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("zolv"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
   }
 
  protected:
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
     if (russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&russian);
     QObject::connect(&window.start(), &QPushButton::clicked, &window,
-                     [&] { window.ShowDialogs((options.dialogs - 1) / 2); });
+                     [&] { window.ShowDialogs(std::max(1, options.dialogs / 2)); });
     tq::bench::MeasureDialogWaits(window, window.start(), options.dialogs);
   }
   QTimer timer;

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <utility>
 
 namespace tq::desktop {
 namespace {
@@ -389,25 +390,31 @@ void MainWidget::paintEvent(QPaintEvent* event) {
   painted_ = true;
   // Queued, so that it comes once the whole window, children included, has been drawn.
   QMetaObject::invokeMethod(this, &MainWidget::firstPainted, Qt::QueuedConnection);
-  QMetaObject::invokeMethod(this, &MainWidget::WarmDisplayGlyphs, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &MainWidget::WarmGlyphs, Qt::QueuedConnection);
 }
 
-void MainWidget::WarmDisplayGlyphs() {
-  // Every character a problem is written with, drawn once off the screen in the display's
-  // large face while the pupil looks at the new window: rendering a face's glyphs is the
-  // dearest part of showing the first problem, and the pupil would wait for it between the
-  // start button and the first prompt.
-  QWidget* display = control(ControlId::Text8);
-  const QString characters = QStringLiteral("0123456789+-*/=. ");
-  const QFontMetrics metrics(display->font());
-  QImage image(metrics.horizontalAdvance(characters) + 8, metrics.height() + 8,
-               QImage::Format_RGB32);
-  image.setDevicePixelRatio(devicePixelRatioF());
-  image.fill(display->palette().color(QPalette::Base));
-  QPainter painter(&image);
-  painter.setFont(display->font());
-  painter.setPen(display->palette().color(QPalette::Text));
-  painter.drawText(QPointF(4, 4 + metrics.ascent()), characters);
+void MainWidget::WarmGlyphs() {
+  // Rendering a face's glyphs the first time is the dearest part of showing the first problem
+  // and the first dialog, which use faces the window itself has not drawn: the display's
+  // large face and the dialogs' own. Drawn once off the screen while the pupil looks at the
+  // new window, they are ready when the pupil presses the start button or signs in.
+  const std::pair<QFont, QString> faces[] = {
+      {control(ControlId::Text8)->font(), QStringLiteral("0123456789+-*/=. ")},
+      {QApplication::font(),
+       QStringLiteral("0123456789 .,:;!?()%-\"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                      "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")},
+  };
+  for (const auto& [font, characters] : faces) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(characters) + 8, metrics.height() + 8,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, 4 + metrics.ascent()), characters);
+  }
 }
 
 void MainWidget::showEvent(QShowEvent* event) {

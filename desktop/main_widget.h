@@ -72,7 +72,7 @@ class MainWidget final : public QWidget, public FormObserver {
   void ShowFocus(ControlId id);
   void Clicked(ControlId id);
   void AppFocusChanged(QWidget* old, QWidget* now);
-  void WarmDisplayGlyphs();
+  void WarmGlyphs();
   void WatchScreen(QScreen* screen);
   void ScreenChanged();
   QPoint ScreenOrigin() const;
