@@ -1,6 +1,6 @@
 // Tallyquin's own window for the window benchmarks: the program exactly as `tallyquin` starts
-// it (one QApplication with Qt's Russian translation around one DesktopHost), with the probe's ways of leaving, which the
-// program itself, having no command line, does not offer.
+// it (one QApplication with Qt's Russian translation around one DesktopHost), with the probe's ways
+// of leaving, which the program itself, having no command line, does not offer.
 //
 // tq-bench-desktop [--exit-after-paint] [--exit-at-tick N] [--dialogs N]
 

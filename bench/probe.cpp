@@ -105,8 +105,8 @@ class DialogWaits final : public QObject {
       _exit(0);
     }
     QTimer::singleShot(kRestMs, this, [dialog] {
-      if (dialog) PostKey(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(),
-                          Qt::Key_Return);
+      if (dialog)
+        PostKey(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Return);
     });
   }
 

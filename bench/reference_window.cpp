@@ -19,11 +19,11 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "bench/probe.h"
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
   QTranslator russian;
   if (options.dialogs > 0) {
     // The same Russian buttons as the program's dialogs.
-    if (russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (russian.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&russian);
     QObject::connect(&window.start(), &QPushButton::clicked, &window,
                      [&] { window.ShowDialogs(std::max(1, options.dialogs / 2)); });

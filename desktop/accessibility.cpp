@@ -20,8 +20,8 @@ class WindowAccessible final : public QAccessibleWidget {
   explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
 };
 
-// A sign-in label (a label with a click handler): a label named by what it shows (the name changes at sign-in) with one
-// action, press, which a disabled label refuses as it refuses a click.
+// A sign-in label (a label with a click handler): a label named by what it shows (the name changes
+// at sign-in) with one action, press, which a disabled label refuses as it refuses a click.
 class SignInLabelAccessible final : public QAccessibleWidget {
  public:
   explicit SignInLabelAccessible(ClickLabel* label)

@@ -288,8 +288,7 @@ void MainWidget::ShowFocus(ControlId id) {
   const bool byTab = focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason;
   widget->setFocus(focusReason_);
   // A line edit selects its whole text itself when Tab brings the focus; the display does not.
-  if (auto* display = qobject_cast<QPlainTextEdit*>(widget); display && byTab)
-    display->selectAll();
+  if (auto* display = qobject_cast<QPlainTextEdit*>(widget); display && byTab) display->selectAll();
 }
 
 std::optional<ControlId> MainWidget::ControlOf(const QWidget* widget) const {

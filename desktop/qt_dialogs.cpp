@@ -21,8 +21,8 @@ constexpr int kPromptWidthPixels = 360;
 // each where a window manager shows them all, and the margins at the title's ends.
 constexpr int kTitleBarButtonsPixels = 5 * 24;
 // No maximise: a dialog keeps the size it opens with.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Gives the window the focus back when a dialog over it closes, as the pupil expects to go on
 // typing there; not every platform reactivates a dialog's parent by itself. Queued: when the
@@ -56,7 +56,10 @@ void KeepWidth(QGridLayout& grid, int width) {
 }  // namespace
 
 int TitleBarWidth(const QString& title) {
-  return QFontMetrics(QApplication::font()).horizontalAdvance(title) * 6 / 5 + kTitleBarButtonsPixels;
+  // A bold face is at most a fifth wider than the regular one; measuring the regular face, which
+  // the dialog draws with anyway, spares loading a bold one for a width alone.
+  const int text = QFontMetrics(QApplication::font()).horizontalAdvance(title);
+  return text + text / 5 + kTitleBarButtonsPixels;
 }
 
 PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
@@ -139,8 +142,7 @@ std::string QtDialogs::AskText(const std::string& prompt, const std::string& tit
                                std::optional<ScreenPoint> position) {
   const ReactivateAfter reactivate(parent_);
   PromptDialog dialog(QStringFromCp1251(prompt), QStringFromCp1251(title),
-                      QStringFromCp1251(defaultText), describe_ ? describe_() : QString(),
-                      parent_);
+                      QStringFromCp1251(defaultText), describe_ ? describe_() : QString(), parent_);
   if (position) {
     QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
     const double twipsPerPixel = TwipsPerPixel(screen->logicalDotsPerInch());

@@ -55,8 +55,8 @@ class QtDialogs final : public Dialogs {
 };
 
 // The least width of a dialog whose title bar must show `title` whole under a window manager's
-// frame: the title in a bold face (as title bars commonly draw it) and the room of the frame's
-// buttons beside it.
+// frame: the title in a bold face (as title bars commonly draw it), estimated from the regular
+// one, and the room of the frame's buttons beside it.
 int TitleBarWidth(const QString& title);
 
 }  // namespace tq::desktop

@@ -28,7 +28,10 @@ using C = ControlId;
 // The window as it stands on the screen now, its client area from (0, 0).
 QImage GrabWindow(QWidget& window) {
   QTest::qWait(30);  // let the last change reach the screen
-  return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  return window.screen()
+      ->grabWindow(window.winId())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 // The share of the pixels of the ring just outside `control` that show the focus ring's colour.
@@ -116,7 +119,7 @@ TEST_F(DesktopTest, TabAndShiftTabSelectTheWholeTextAndAClickDoesNot) {
 }
 
 TEST_F(DesktopTest, TheFocusRingShowsOnEveryControlThatTakesTheFocus) {
-  const C focusable[] = {C::Text5, C::Text6,  C::Text7,  C::Command1, C::Command2,
+  const C focusable[] = {C::Text5, C::Text6, C::Text7,  C::Command1, C::Command2,
                          C::Text1, C::Text8, C::Check2, C::Check3};
   for (C id : focusable) {
     ASSERT_TRUE(host_->window().FocusTo(id));
@@ -166,9 +169,9 @@ TEST_F(DesktopTest, TheSignInKeyAndThePressActionDoWhatAClickDoes) {
   ASSERT_TRUE(label3 && label3->actionInterface() && label4 && label4->actionInterface());
   EXPECT_EQ(label3->actionInterface()->actionNames(),
             QStringList{QAccessibleActionInterface::pressAction()});
-  EXPECT_EQ(label3->actionInterface()->keyBindingsForAction(
-                QAccessibleActionInterface::pressAction()),
-            QStringList{"F2"});
+  EXPECT_EQ(
+      label3->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+      QStringList{"F2"});
   EXPECT_TRUE(label4->text(QAccessible::Description).contains("F2"));
   // The other labels do nothing on a click and offer nothing to press.
   QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(control(C::Label2));
@@ -227,7 +230,8 @@ TEST_F(DesktopTest, StandardButtonsAndMenusAreRussian) {
     QStringList buttons;
   };
   const Case cases[] = {
-      {"plain message", [&] { services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain); },
+      {"plain message",
+       [&] { services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain); },
        {"OK"}},
       {"Yes and No",
        [&] { services.ShowMessage(Cp1251("УВЕРЕН????"), kStyleCriticalYesNo, "Tallyquin"); },
@@ -256,7 +260,8 @@ TEST_F(DesktopTest, StandardButtonsAndMenusAreRussian) {
   }
 
   // The fields' context menu.
-  std::unique_ptr<QMenu> menu(qobject_cast<QLineEdit*>(control(C::Text5))->createStandardContextMenu());
+  std::unique_ptr<QMenu> menu(
+      qobject_cast<QLineEdit*>(control(C::Text5))->createStandardContextMenu());
   int latin = 0, words = 0;
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
@@ -276,8 +281,7 @@ TEST_F(DesktopTest, DialogsOfferNoMaximiseAndLeaveRoomForTheirTitle) {
     QString title;
   };
   const Case cases[] = {
-      {"right answer", [&] { services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain); },
-       "zolv"},
+      {"right answer", [&] { services.ShowMessage(Cp1251("Правильно !!!"), kStylePlain); }, "zolv"},
       {"wrong answer", [&] { services.ShowMessage(Cp1251(" 6, а не 5"), kStylePlain); }, "zolv"},
       {"long title",
        [&] {
@@ -333,9 +337,9 @@ TEST_F(DesktopTest, TheAnswerPromptCarriesTheProblemAndNoOtherPromptDoes) {
 
   // After the drill the display is empty, and the name prompt describes nothing.
   answerer_.seen.clear();
-  answerer_.answers = {Looking([&](QWidget* d) { described = d->accessibleDescription(); },
-                               PressCancel()),
-                       PressOk()};
+  answerer_.answers = {
+      Looking([&](QWidget* d) { described = d->accessibleDescription(); }, PressCancel()),
+      PressOk()};
   Press(kSignInKey);
   ASSERT_EQ(answerer_.seen.size(), 2u);
   EXPECT_TRUE(described.isEmpty()) << described.toStdString();
