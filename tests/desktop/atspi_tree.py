@@ -124,8 +124,16 @@ def main():
                       f"{name!r} is described with {word!r} ({acc.description!r})")
             if pressable:
                 check("Press" in actions(acc), f"{name!r} offers Press ({actions(acc)})")
-        check(any(acc.getRoleName() == "check box" and "Toggle" in actions(acc)
-                  for acc in controls), "the boxes toggle")
+        # A box's Toggle goes through the window core, as a click does: ticked, then clear.
+        minus = by_name.get(("check box", "Минус"))
+        if minus is not None:
+            press(minus, "Toggle")
+            wait_for(lambda: minus.getState().contains(pyatspi.STATE_CHECKED),
+                     "the minus box ticked by its Toggle action", 10)
+            press(minus, "Toggle")
+            wait_for(lambda: not minus.getState().contains(pyatspi.STATE_CHECKED),
+                     "the minus box cleared by its Toggle action", 10)
+            check(True, "the minus box toggles through its action")
         # The labels that do nothing on a click offer nothing to press.
         for name in ("Точность (0-4)", "Часть 1. Развитие математических способностей."):
             acc = by_name.get(("label", name))
