@@ -3,14 +3,19 @@
 its target. Every figure is measured in this run against a reference measured in the same run,
 over several repetitions (median, with min and max), since the machines are shared and noisy.
 
-measure.py BUILD_DIR [--quick]
+measure.py BUILD_DIR [--quick] [--only window|core|dialogs]
 
 The window figures run under a private Xvfb server on the X11 platform plugin:
 - start-up: user-space instructions (callgrind) from the start of the process to the first
   paint, and wall time to the first paint of the mapped window;
 - memory: resident set and PSS at rest (/proc/PID/smaps_rollup) of the real program;
 - idle: wake-ups per second at rest (voluntary context switches of all threads);
-- the keeper's tick: instructions per tick at rest (callgrind), a long run less a short one.
+- the keeper's tick: instructions per tick at rest (callgrind), a long run less a short one;
+- the pupil's wait between dialogs: wall time from the key that closes one dialog (or presses
+  the start button) to the first paint of the next, through a drill, against a bare Qt
+  program that shows the same dialogs one after another; the first prompt and the first
+  message of a run apart from the later dialogs; and the same stretches in instructions
+  (callgrind, collecting inside the start button's click).
 The core figures run in a folder beside the build, on its disk:
 - the card as it grows: a drill's card work against a durable rewrite of the same bytes;
 - reading and saving the settings, and building a problem: Google Benchmark figures.
@@ -102,14 +107,19 @@ class Bench:
 
     # ---- window figures -------------------------------------------------------------------
 
-    def callgrind(self, command, env):
+    def callgrind(self, command, env, options=(), settings=None):
         """User-space instructions of one run of `command` under callgrind, all its threads.
         Qt may fork a helper (D-Bus autolaunch) that callgrind follows until it execs; each
-        process writes its own file, and only the program's own counts."""
+        process writes its own file, and only the program's own counts. `options` go to
+        callgrind; `settings`, bytes, become the run folder's settings file."""
         folder = self.fresh_folder()
+        if settings is not None:
+            with open(os.path.join(folder, "zolv.cfg"), "wb") as f:
+                f.write(settings)
         process = subprocess.Popen(
             ["valgrind", "--tool=callgrind",
-             f"--callgrind-out-file={folder}/callgrind.out.%p", "--dump-line=no", *command],
+             f"--callgrind-out-file={folder}/callgrind.out.%p", "--dump-line=no", *options,
+             *command],
             cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             _, err = process.communicate(timeout=VALGRIND_TIMEOUT)
@@ -271,6 +281,68 @@ class Bench:
                     f"{statistics.median(prog_per_tick):.0f}",
                     f"{statistics.median(ref_per_tick):.0f} (empty 10 ms timer)", ratios, 1.2)
 
+    DRILL_PROBLEMS = 5
+    # The settings file of a pupil who asks for 5 problems of 2 digits and 4 pairs.
+    DRILL_SETTINGS = bytes([102, 104, 100 + DRILL_PROBLEMS, 100, 100, 100]) + b"\r\nvusk\r\n"
+
+    def dialog_waits(self, program, reference, env):
+        problems = self.DRILL_PROBLEMS
+        dialogs = 2 * problems + 1  # a prompt and a verdict a problem, then the summary
+        runs = 11 if self.quick else 31
+        print(f"the pupil's wait between dialogs: {runs} drills of {problems} problems each, "
+              f"interleaved", flush=True)
+
+        def drill(command):
+            folder = self.fresh_folder()
+            with open(os.path.join(folder, "zolv.cfg"), "wb") as f:
+                f.write(self.DRILL_SETTINGS)
+            result = subprocess.run(command + ["--dialogs", str(dialogs)], cwd=folder, env=env,
+                                    capture_output=True, text=True, timeout=120)
+            shutil.rmtree(folder, ignore_errors=True)
+            if result.returncode != 0:
+                raise RuntimeError(f"{command} failed: {result.stderr[-2000:]}")
+            waits = json.loads(result.stdout.strip().splitlines()[-1])["waits_ms"]
+            if len(waits) != dialogs:
+                raise RuntimeError(f"{command} timed {len(waits)} dialogs, not {dialogs}")
+            return waits
+
+        prog, ref = [], []
+        for _ in range(runs):
+            prog.append(drill(program))
+            ref.append(drill(reference))
+        parts = [
+            ("wait for the first prompt (from the start key)", lambda w: w[0]),
+            ("wait for the first verdict (the first message)", lambda w: w[1]),
+            ("wait between the later dialogs (a run's median)",
+             lambda w: statistics.median(w[2:])),
+        ]
+        for figure, take in parts:
+            p = [take(w) for w in prog]
+            r = [take(w) for w in ref]
+            self.report(figure, f"{statistics.median(p):.2f} ms [{min(p):.2f}, {max(p):.2f}]",
+                        f"{statistics.median(r):.2f} ms [{min(r):.2f}, {max(r):.2f}]",
+                        [a / b for a, b in zip(p, r)], 1.10)
+
+    def dialog_instructions(self, program, reference, env):
+        """The same stretches in instructions, which the machine's load does not touch: all
+        that runs inside the start button's click (the whole drill, as both programs run it
+        there) up to the first paint of dialog 1, 2 and 11."""
+        print("the waits between dialogs in instructions: callgrind runs of 1, 2 and 11 "
+              "dialogs each", flush=True)
+        options = ["--collect-atstart=no", "--toggle-collect=QAbstractButton::clicked*"]
+        counts = {}
+        for name, command in (("program", program), ("reference", reference)):
+            counts[name] = [self.callgrind(command + ["--dialogs", str(n)], env, options,
+                                           self.DRILL_SETTINGS) for n in (1, 2, 11)]
+        parts = [
+            ("instructions to the first prompt", lambda c: c[0]),
+            ("instructions to the first verdict", lambda c: c[1] - c[0]),
+            ("instructions a later dialog (the mean of nine)", lambda c: (c[2] - c[1]) / 9),
+        ]
+        for figure, take in parts:
+            p, r = take(counts["program"]), take(counts["reference"])
+            self.report(figure, f"{p / 1e6:.2f} M", f"{r / 1e6:.2f} M", [p / r], 1.10)
+
     # ---- core figures ---------------------------------------------------------------------
 
     def card(self):
@@ -349,7 +421,8 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true", help="fewer repetitions")
-    parser.add_argument("--only", choices=["window", "core"], help="one half of the figures")
+    parser.add_argument("--only", choices=["window", "core", "dialogs"],
+                        help="one half of the figures, or the waits between dialogs alone")
     args = parser.parse_args()
     bench = Bench(args.build, args.quick)
     print(f"machine: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}; "
@@ -367,12 +440,15 @@ def main():
             # One run of each first, so that caches on disk (fonts) are warm for all.
             bench.wall_to_first_paint(probe + ["--exit-after-paint"], env)
             bench.wall_to_first_paint(reference + ["--exit-after-paint"], env)
-            bench.start_up(probe, reference, env)
-            bench.rest([program], reference, env)
-            bench.ticks(probe, reference, env)
+            if args.only != "dialogs":
+                bench.start_up(probe, reference, env)
+                bench.rest([program], reference, env)
+                bench.ticks(probe, reference, env)
+            bench.dialog_waits(probe, reference, env)
+            bench.dialog_instructions(probe, reference, env)
         finally:
             display.close()
-    if args.only != "window":
+    if args.only not in ("window", "dialogs"):
         bench.card()
         bench.core()
     bench.summary()

@@ -2,22 +2,32 @@
 // with the same fixed-size window and the same number and kinds of widgets, at the same places,
 // with the same texts, colours and fonts, and no behaviour at all: the toolkit's floor. With
 // --timer it also runs an empty 10 ms timer, the floor of a program that ticks like Tallyquin.
+// With --dialogs N its start button shows the dialogs of a drill one after another, as plain
+// Qt dialogs with the same texts and Qt's Russian buttons (a prompt and a verdict a problem,
+// then the summary: N dialogs), and nothing between them.
 //
-// tq-bench-reference [--timer] [--exit-after-paint] [--exit-at-tick N]
+// tq-bench-reference [--timer] [--exit-after-paint] [--exit-at-tick N] [--dialogs N]
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "bench/probe.h"
+#include "drill/drill_run.h"
 #include "form/layout.h"
 #include "runtime/services.h"
 
@@ -62,8 +72,59 @@ class ReferenceWindow final : public QWidget {
         w->setPalette(palette);
       }
       if (!first && c.id == tq::ControlId::Text5) first = w;
+      if (c.id == tq::ControlId::Command2) start_ = static_cast<QPushButton*>(w);
     }
     if (first) first->setFocus();
+  }
+
+  QPushButton& start() { return *start_; }
+
+  // The drill's dialogs, one after another: a prompt and a verdict for each problem, then the
+  // summary.
+  void ShowDialogs(int problems) {
+    for (int i = 0; i < problems; ++i) {
+      AskAnswer();
+      ShowMessage(QStringLiteral(" 1234, а не 0"));
+    }
+    ShowMessage(
+        QStringLiteral("Вы решили 5 примеров\nза  1.2 секунд...\nПравильно решено 0  ( 0%)."));
+  }
+
+  // The program's prompt as the toolkit builds it: its text wrapped, the buttons beside it,
+  // the field below, at least 360 pixels wide, put below the window.
+  void AskAnswer() {
+    QDialog prompt(this);
+    prompt.setWindowTitle(QStringLiteral("Tallyquin"));
+    auto* label = new QLabel(QStringLiteral("Введите ответ пжлста"), &prompt);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* edit = new QLineEdit(QStringLiteral("0"), &prompt);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                         Qt::Vertical, &prompt);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &prompt, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &prompt, &QDialog::reject);
+    auto* grid = new QGridLayout(&prompt);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(buttons, 0, 1, Qt::AlignTop);
+    grid->addWidget(edit, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    prompt.setMinimumWidth(360);
+    edit->setFocus();
+    prompt.adjustSize();
+    prompt.move(pos() + QPoint(0, Px(tq::kPromptOffsetTwips)));
+    edit->selectAll();
+    prompt.exec();
+  }
+
+  void ShowMessage(const QString& text) {
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("zolv"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
   }
 
  protected:
@@ -107,6 +168,7 @@ class ReferenceWindow final : public QWidget {
   }
 
   bool exitAfterFirstPaint_;
+  QPushButton* start_ = nullptr;
 };
 
 }  // namespace
@@ -119,6 +181,16 @@ int main(int argc, char** argv) {
 
   ReferenceWindow window(options.exitAfterFirstPaint);
   window.move(0, 0);
+  QTranslator russian;
+  if (options.dialogs > 0) {
+    // The same Russian buttons as the program's dialogs.
+    if (russian.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&russian);
+    QObject::connect(&window.start(), &QPushButton::clicked, &window,
+                     [&] { window.ShowDialogs(std::max(1, options.dialogs / 2)); });
+    tq::bench::MeasureDialogWaits(window, window.start(), options.dialogs);
+  }
   QTimer timer;
   if (withTimer) {
     QObject::connect(&timer, &QTimer::timeout, [] {});

@@ -1,7 +1,8 @@
 #pragma once
 // The few Qt widgets the main window needs beyond the stock ones: a label that reports a click,
-// a check box that leaves its state to the window core, and the thick line Line1. They only
-// report and draw; the main widget routes their events to the core.
+// a check box that leaves its state to the window core, the thick line Line1 and the frame
+// around the control with the keyboard focus. They only report and draw; the main widget
+// routes their events to the core.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +17,13 @@ class ClickLabel final : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Reports a click, as a mouse click does, unless the label is disabled: the sign-in key and
+  // a screen reader's press action.
+  void Press();
+  // Whether a click on the label does something, so that a screen reader offers to press it.
+  void SetPressable(bool pressable) { pressable_ = pressable; }
+  bool pressable() const { return pressable_; }
+
  signals:
   void clicked();
 
@@ -25,6 +33,7 @@ class ClickLabel final : public QLabel {
 
  private:
   bool pressed_ = false;
+  bool pressable_ = false;
 };
 
 // A three-state check box that never changes its own state: a click only reports clicked(),
@@ -44,6 +53,23 @@ class LineWidget final : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A ring drawn a little outside the control that holds the keyboard focus, the same for every
+// kind of control, whatever the platform style draws (many draw none on a check box). It lies
+// over its siblings but covers only the ring; the mouse passes through it.
+class FocusFrame final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 2;
+  static constexpr QRgb kColor = 0xFF1A5FB4;  // 5.5:1 against the window's grey
+
+  explicit FocusFrame(QWidget* parent);
+  // Stands around `target`, a child of the same parent; nullptr hides the frame.
+  void Follow(QWidget* target);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

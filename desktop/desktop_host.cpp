@@ -11,6 +11,7 @@ DesktopHost::DesktopHost()
       window_(services_),
       widget_(std::make_unique<MainWidget>(window_)) {
   dialogs_.SetParent(widget_.get());
+  dialogs_.SetPromptDescription([this] { return widget_->ShownProblem(); });
   timer_.setInterval(kTimerIntervalMs);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] {

@@ -5,6 +5,7 @@
 
 #include "desktop/desktop_host.h"
 #include "desktop/qt_dialogs.h"
+#include "desktop/qt_translation.h"
 #include "runtime/codes.h"
 #include "runtime/folder_lock.h"
 
@@ -67,6 +68,7 @@ void ComeForward(QWidget& window) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English
   // Held until the process ends; the kernel drops it however the process ends.
   const tq::FolderLock folderLock;
   const QString serverName = ServerName(folderLock);

@@ -1,20 +1,28 @@
 #include "desktop/main_widget.h"
 
+#include "desktop/accessibility.h"
 #include "desktop/controls.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
+#include <utility>
 
 namespace tq::desktop {
 namespace {
 
 constexpr int kDefaultFontPoints = 8;
+// The greyed text of the disabled caption fields: still plainly disabled, and 5:1 against
+// their grey ground, where the style's own grey gives 2:1.
+constexpr QRgb kGreyedCaption = 0xFF666666;
 
 QColor ColorOf(uint32_t bgr) {
   const Rgb rgb = RgbOf(bgr);
@@ -57,6 +65,12 @@ Qt::Alignment HorizontalOf(Alignment alignment) {
   return Qt::AlignLeft;
 }
 
+bool HasClickHandler(ControlId id) {
+  for (const EventBinding& binding : kEventTable)
+    if (binding.control == id && binding.event == EventKind::Click) return true;
+  return false;
+}
+
 // Counts nested showing of the Form's changes, so that the Qt signals they raise are not taken
 // for the pupil's own actions.
 class Mirroring {
@@ -77,11 +91,19 @@ MainWidget::MainWidget(Window& window)
       window_(window),
       twipsPerPixel_(TwipsPerPixel(screen()->logicalDotsPerInch())) {
   setWindowTitle(QString::fromUtf8(kProgramTitle));
+  InstallAccessibleInterfaces();
   BuildControls();
   PlaceControls();
   ShowForm();
   window_.form().SetObserver(this);
   connect(qApp, &QApplication::focusChanged, this, &MainWidget::AppFocusChanged);
+  // The name labels take no focus, so the key works wherever the focus is; a disabled label
+  // refuses it as it refuses a click.
+  auto* signIn = new QShortcut(QKeySequence(kSignInKey), this);
+  signIn->setAutoRepeat(false);
+  connect(signIn, &QShortcut::activated, this, [this] {
+    if (auto* label = qobject_cast<ClickLabel*>(control(ControlId::Label4))) label->Press();
+  });
 }
 
 MainWidget::~MainWidget() {
@@ -96,7 +118,7 @@ void MainWidget::BuildControls() {
   // The narrow face the captions were laid out for is rarely installed; a condensed sans-serif
   // with Cyrillic keeps "Кол-во примеров" inside its field, where the plain one is cut short.
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setFamilies({QStringLiteral("DejaVu Sans Condensed")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(kDefaultFontPoints);
   setFont(font);
@@ -113,6 +135,7 @@ void MainWidget::BuildControls() {
           edit->setTabChangesFocus(true);
           connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
             if (mirroring_) return;
+            problem_.clear();
             window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
           });
           widget = edit;
@@ -143,6 +166,7 @@ void MainWidget::BuildControls() {
           label->setFrameStyle(QFrame::Box | QFrame::Plain);
           label->setLineWidth(1);
         }
+        label->SetPressable(HasClickHandler(id));
         connect(label, &ClickLabel::clicked, this, [this, id] { Clicked(id); });
         widget = label;
         break;
@@ -187,7 +211,10 @@ void MainWidget::BuildControls() {
       palette.setColor(c.kind == ControlKind::TextField ? QPalette::Text : QPalette::WindowText,
                        ColorOf(*c.foreground));
     }
+    if (c.kind == ControlKind::TextField && !c.enabled)
+      palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(kGreyedCaption));
     widget->setPalette(palette);
+    DescribeControl(widget, id);
     if (c.largeBoldFont) widget->setFont(LargeBoldFont());
     widget->setVisible(c.visible);
     controls_[static_cast<size_t>(id)] = widget;
@@ -201,6 +228,7 @@ void MainWidget::BuildControls() {
     if (previous) setTabOrder(previous, widget);
     previous = widget;
   }
+  focusFrame_ = new FocusFrame(this);  // made last, so it lies over every control
 }
 
 void MainWidget::PlaceControls() {
@@ -238,6 +266,7 @@ void MainWidget::ShowText(ControlId id) {
     edit->setCursorPosition(0);  // the start of a text that does not fit stays in sight
   } else if (auto* display = qobject_cast<QPlainTextEdit*>(widget)) {
     display->setPlainText(DisplayLines(text));
+    problem_ = DisplayLines(text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -253,7 +282,12 @@ void MainWidget::ShowValue(ControlId id) {
 
 void MainWidget::ShowFocus(ControlId id) {
   Mirroring mirroring(mirroring_);
-  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
+  QWidget* widget = control(id);
+  if (!widget) return;
+  const bool byTab = focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason;
+  widget->setFocus(focusReason_);
+  // A line edit selects its whole text itself when Tab brings the focus; the display does not.
+  if (auto* display = qobject_cast<QPlainTextEdit*>(widget); display && byTab) display->selectAll();
 }
 
 std::optional<ControlId> MainWidget::ControlOf(const QWidget* widget) const {
@@ -296,6 +330,10 @@ void MainWidget::Clicked(ControlId id) {
 void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
   // Only moves inside the window count: not the window losing or regaining the focus, and not
   // a dialog opening or closing.
+  if (now && now->window() == this) {
+    const auto to = ControlOf(now);
+    focusFrame_->Follow(to ? control(*to) : nullptr);
+  }
   if (mirroring_ || !old || !now || old->window() != this || now->window() != this) return;
   const auto id = ControlOf(now);
   if (!id) return;
@@ -305,10 +343,12 @@ void MainWidget::AppFocusChanged(QWidget* old, QWidget* now) {
 bool MainWidget::focusNextPrevChild(bool next) {
   // Qt moving the focus off a control the core is disabling: let it, the core follows.
   if (mirroring_) return QWidget::focusNextPrevChild(next);
+  focusReason_ = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
   if (next)
     window_.Tab();
   else
     window_.BackTab();
+  focusReason_ = Qt::OtherFocusReason;
   return true;
 }
 
@@ -348,6 +388,31 @@ void MainWidget::paintEvent(QPaintEvent* event) {
   painted_ = true;
   // Queued, so that it comes once the whole window, children included, has been drawn.
   QMetaObject::invokeMethod(this, &MainWidget::firstPainted, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &MainWidget::WarmGlyphs, Qt::QueuedConnection);
+}
+
+void MainWidget::WarmGlyphs() {
+  // Rendering a face's glyphs the first time is the dearest part of showing the first problem
+  // and the first dialog, which use faces the window itself has not drawn: the display's
+  // large face and the dialogs' own. Drawn once off the screen while the pupil looks at the
+  // new window, they are ready when the pupil presses the start button or signs in.
+  const std::pair<QFont, QString> faces[] = {
+      {control(ControlId::Text8)->font(), QStringLiteral("0123456789+-*/=. ")},
+      {QApplication::font(),
+       QStringLiteral("0123456789 .,:;!?()%-\"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                      "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")},
+  };
+  for (const auto& [font, characters] : faces) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(characters) + 8, metrics.height() + 8,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, 4 + metrics.ascent()), characters);
+  }
 }
 
 void MainWidget::showEvent(QShowEvent* event) {

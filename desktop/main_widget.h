@@ -15,6 +15,8 @@ class QScreen;
 
 namespace tq::desktop {
 
+class FocusFrame;
+
 class MainWidget final : public QWidget, public FormObserver {
   Q_OBJECT
  public:
@@ -26,6 +28,11 @@ class MainWidget final : public QWidget, public FormObserver {
   // The control that a widget, or a part of one, belongs to.
   std::optional<ControlId> ControlOf(const QWidget* widget) const;
   double twipsPerPixel() const { return twipsPerPixel_; }
+  // The problem the core shows in Text8, as long as the pupil has not typed over it; empty
+  // when it shows none. The answer prompt carries it for a screen reader.
+  QString ShownProblem() const { return problem_; }
+  // The ring around the control with the keyboard focus.
+  const FocusFrame& focusFrame() const { return *focusFrame_; }
 
   // Shows every control as the Form holds it now.
   void ShowForm();
@@ -65,6 +72,7 @@ class MainWidget final : public QWidget, public FormObserver {
   void ShowFocus(ControlId id);
   void Clicked(ControlId id);
   void AppFocusChanged(QWidget* old, QWidget* now);
+  void WarmGlyphs();
   void WatchScreen(QScreen* screen);
   void ScreenChanged();
   QPoint ScreenOrigin() const;
@@ -75,6 +83,10 @@ class MainWidget final : public QWidget, public FormObserver {
   bool painted_ = false;
   bool watching_ = false;
   int mirroring_ = 0;  // above 0 while the Form's changes are being shown
+  // How the core's next focus move came about: Tab and Shift+Tab select a field's whole text.
+  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
+  QString problem_;
+  FocusFrame* focusFrame_ = nullptr;
   QMetaObject::Connection screenGeometry_, screenDpi_;
 };
 

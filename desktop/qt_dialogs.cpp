@@ -12,34 +12,62 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 
 namespace tq::desktop {
 namespace {
 constexpr int kPromptWidthPixels = 360;
+// A title bar's buttons and margins: an icon, minimise, maximise and close of some 20 pixels
+// each where a window manager shows them all, and the margins at the title's ends.
+constexpr int kTitleBarButtonsPixels = 5 * 24;
+// No maximise: a dialog keeps the size it opens with.
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Gives the window the focus back when a dialog over it closes, as the pupil expects to go on
-// typing there; not every platform reactivates a dialog's parent by itself.
+// typing there; not every platform reactivates a dialog's parent by itself. Queued: when the
+// handler opens its next dialog at once (a verdict after the answer), that dialog is open by
+// then and the window stays as it is, which spares the pupil's wait a round trip to the
+// window system.
 class ReactivateAfter {
  public:
   explicit ReactivateAfter(QWidget* window) : window_(window) {}
   ~ReactivateAfter() {
-    if (window_ && window_->isVisible() && !QApplication::activeModalWidget())
-      window_->activateWindow();
+    if (!window_) return;
+    QMetaObject::invokeMethod(
+        window_,
+        [window = window_] {
+          if (window && window->isVisible() && !QApplication::activeModalWidget())
+            window->activateWindow();
+        },
+        Qt::QueuedConnection);
   }
 
  private:
   QPointer<QWidget> window_;
 };
 
+// Keeps a dialog at least `width` wide: an empty row of that width below its contents.
+void KeepWidth(QGridLayout& grid, int width) {
+  grid.addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum), grid.rowCount(), 0, 1,
+               grid.columnCount());
+}
+
 }  // namespace
 
+int TitleBarWidth(const QString& title) {
+  // A bold face is at most a fifth wider than the regular one; measuring the regular face, which
+  // the dialog draws with anyway, spares loading a bold one for a width alone.
+  const int text = QFontMetrics(QApplication::font()).horizontalAdvance(title);
+  return text + text / 5 + kTitleBarButtonsPixels;
+}
+
 PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
-                           QWidget* parent)
+                           const QString& description, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(defaultText, this)) {
   setObjectName(kPromptObjectName);
   setWindowTitle(title);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kDialogFlags);
 
   auto* label = new QLabel(this);
   label->setObjectName(kPromptLabelObjectName);
@@ -48,6 +76,11 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   edit_->setObjectName(kPromptTextObjectName);
+  edit_->setAccessibleName(label->text().simplified());
+  if (!description.isEmpty()) {
+    setAccessibleDescription(description);
+    edit_->setAccessibleDescription(description);
+  }
 
   auto* buttons =
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -60,7 +93,10 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   grid->addWidget(buttons, 0, 1, Qt::AlignTop);
   grid->addWidget(edit_, 1, 0, 1, 2);
   grid->setRowStretch(0, 1);
-  setMinimumWidth(kPromptWidthPixels);
+  KeepWidth(*grid, std::max(kPromptWidthPixels, TitleBarWidth(title)));
+  // Its size fixed to what it needs, as a message box's is: a window manager then offers no
+  // maximise. The layout fixes it when the dialog is shown.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
   edit_->setFocus();
 }
 
@@ -76,22 +112,30 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
                                     const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
+  box.setWindowFlags(kDialogFlags);
   box.setObjectName(kMessageObjectName);
   box.setWindowTitle(QStringFromCp1251(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
-  if (style == MessageStyle::CriticalYesNo) {
-    box.setIcon(QMessageBox::Critical);
+  const bool yesNo = style == MessageStyle::CriticalYesNo;
+  // A box has no icon until it is given one (each change builds its layout anew).
+  if (yesNo || style == MessageStyle::Critical) box.setIcon(QMessageBox::Critical);
+  if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
-    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
   }
-  box.setIcon(style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setEscapeButton(QMessageBox::Ok);
-  box.exec();
-  return MessageAnswer::Ok;
+  // The box sizes itself to its text, and a short text leaves too little room for the title:
+  // a row as wide as the title bar needs keeps it whole. Added last, as the box builds its
+  // layout anew whenever its icon or buttons change.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    KeepWidth(*grid, TitleBarWidth(box.windowTitle()));
+  const int pressed = box.exec();
+  if (!yesNo) return MessageAnswer::Ok;
+  return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 std::string QtDialogs::AskText(const std::string& prompt, const std::string& title,
@@ -99,7 +143,7 @@ std::string QtDialogs::AskText(const std::string& prompt, const std::string& tit
                                std::optional<ScreenPoint> position) {
   const ReactivateAfter reactivate(parent_);
   PromptDialog dialog(QStringFromCp1251(prompt), QStringFromCp1251(title),
-                      QStringFromCp1251(defaultText), parent_);
+                      QStringFromCp1251(defaultText), describe_ ? describe_() : QString(), parent_);
   if (position) {
     QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
     const double twipsPerPixel = TwipsPerPixel(screen->logicalDotsPerInch());

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QLineEdit;
 
@@ -19,12 +20,14 @@ inline constexpr const char* kPromptTextObjectName = "promptText";
 inline constexpr const char* kPromptLabelObjectName = "promptLabel";
 
 // A modal one-line prompt: the prompt text, a field showing the default selected, OK and
-// Cancel. OK (or Enter) accepts; Cancel, Escape and the close button reject.
+// Cancel. OK (or Enter) accepts; Cancel, Escape and the close button reject. The field is
+// named by the prompt for a screen reader; `description`, when given, describes the prompt
+// and its field.
 class PromptDialog final : public QDialog {
   Q_OBJECT
  public:
   PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
-               QWidget* parent);
+               const QString& description, QWidget* parent);
   QString text() const;
 
  protected:
@@ -38,6 +41,9 @@ class QtDialogs final : public Dialogs {
  public:
   // The window the dialogs are modal over and placed against; may be set after construction.
   void SetParent(QWidget* parent) { parent_ = parent; }
+  // What describes the next prompt for a screen reader (the problem being asked); an empty
+  // text describes nothing.
+  void SetPromptDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
                                     const std::string& title) override;
@@ -46,6 +52,12 @@ class QtDialogs final : public Dialogs {
 
  private:
   QPointer<QWidget> parent_;
+  std::function<QString()> describe_;
 };
+
+// The least width of a dialog whose title bar must show `title` whole under a window manager's
+// frame: the title in a bold face (as title bars commonly draw it), estimated from the regular
+// one, and the room of the frame's buttons beside it.
+int TitleBarWidth(const QString& title);
 
 }  // namespace tq::desktop

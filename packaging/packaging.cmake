@@ -34,6 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The Qt libraries (and with them the X11 platform plugin, which Debian ships in libqt6gui6)
 # come from dpkg-shlibdeps, with the versions the binary was linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Russian catalogue, for the dialogs' standard buttons; it is a data package, so
+# dpkg-shlibdeps cannot find it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # xdg-utils: the class report's menu entry opens the page with xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-utils")
 include(CPack)

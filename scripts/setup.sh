@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-dejavu-extra
+  qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus
   xvfb xauth x11-utils
   dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps
 )
@@ -19,8 +20,10 @@ test_packages=(
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb
-  # the real program on Xvfb, driven from outside: a window manager, input and screen changes
-  openbox xdotool x11-xserver-utils
+  # the window read as a screen reader reads it, in a desktop session of its own, and used by
+  # keys alone under a window manager
+  at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
+  x11-xserver-utils  # xrandr: the screen changing under the real window
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
 )

@@ -1,0 +1,25 @@
+#pragma once
+// What a screen reader learns of the main window: the accessible name and description of each
+// control, the window as a frame, and the sign-in labels as labels with a press action. The
+// press runs through the same route as a click, so the window core decides what it does.
+
+#include "form/layout.h"
+
+#include <Qt>
+
+class QWidget;
+
+namespace tq::desktop {
+
+// The key that signs in, as a click on "Вы:" or on the name does.
+inline constexpr Qt::Key kSignInKey = Qt::Key_F2;
+
+// Installs the accessible interfaces of the main window and the sign-in labels; once a
+// process, before the first screen reader asks.
+void InstallAccessibleInterfaces();
+
+// Gives the control's widget its accessible name and description (none where the widget's own
+// text serves as its name, as on the buttons).
+void DescribeControl(QWidget* widget, ControlId id);
+
+}  // namespace tq::desktop
