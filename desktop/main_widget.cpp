@@ -124,102 +124,116 @@ void MainWidget::BuildControls() {
   setFont(font);
 
   for (const ControlLayout& c : kLayout) {
-    QWidget* widget = nullptr;
-    const ControlId id = c.id;
-    switch (c.kind) {
-      case ControlKind::TextField:
-        if (c.multiLine) {
-          auto* edit = new QPlainTextEdit(this);
-          edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-          edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-          edit->setTabChangesFocus(true);
-          connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
-            if (mirroring_) return;
-            problem_.clear();
-            window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
-          });
-          widget = edit;
-        } else {
-          auto* edit = new QLineEdit(this);
-          edit->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
-          edit->setFrame(c.border == Border::Single);
-          connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            window_.form().PupilTypes(id, Cp1251FromQString(text));
-          });
-          widget = edit;
-        }
-        break;
-      case ControlKind::Button: {
-        auto* button = new QPushButton(this);
-        button->setAutoDefault(false);  // Enter and Escape press no button
-        button->setDefault(false);
-        if (c.background) button->setStyleSheet(FaceStyleSheet(ColorOf(*c.background)));
-        connect(button, &QPushButton::clicked, this, [this, id] { Clicked(id); });
-        widget = button;
-        break;
-      }
-      case ControlKind::Label: {
-        auto* label = new ClickLabel(this);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
-        if (c.border == Border::Single) {
-          label->setFrameStyle(QFrame::Box | QFrame::Plain);
-          label->setLineWidth(1);
-        }
-        label->SetPressable(HasClickHandler(id));
-        connect(label, &ClickLabel::clicked, this, [this, id] { Clicked(id); });
-        widget = label;
-        break;
-      }
-      case ControlKind::CheckBox: {
-        auto* box = new CoreCheckBox(this);
-        connect(box, &CoreCheckBox::clicked, this, [this, id] { Clicked(id); });
-        widget = box;
-        break;
-      }
-      case ControlKind::Line:
-        widget = new LineWidget(this);
-        break;
-      case ControlKind::FileList:  // counts files through the services; nothing to show
-      case ControlKind::Timer:     // the host's QTimer
-        break;
-    }
+    QWidget* widget = MakeControl(c);
     if (!widget) continue;
-    widget->setObjectName(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
-    // The core decides where the focus goes. A button or box takes it through its click,
-    // after the mouse is released, never by the press itself; fields take it on a press.
-    if (!IsFocusable(id))
-      widget->setFocusPolicy(Qt::NoFocus);
-    else if (c.kind == ControlKind::TextField)
-      widget->setFocusPolicy(Qt::StrongFocus);
-    else
-      widget->setFocusPolicy(Qt::TabFocus);
-
-    QPalette palette = widget->palette();
-    if (c.background) {
-      const QColor color = ColorOf(*c.background);
-      if (c.kind == ControlKind::Button) {
-        palette.setColor(QPalette::Button, color);  // the style sheet draws it flat
-      } else if (c.kind == ControlKind::TextField) {
-        palette.setColor(QPalette::Base, color);
-      } else {
-        palette.setColor(QPalette::Window, color);
-        widget->setAutoFillBackground(true);
-      }
-    }
-    if (c.foreground) {
-      palette.setColor(c.kind == ControlKind::TextField ? QPalette::Text : QPalette::WindowText,
-                       ColorOf(*c.foreground));
-    }
-    if (c.kind == ControlKind::TextField && !c.enabled)
-      palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(kGreyedCaption));
-    widget->setPalette(palette);
-    DescribeControl(widget, id);
-    if (c.largeBoldFont) widget->setFont(LargeBoldFont());
-    widget->setVisible(c.visible);
-    controls_[static_cast<size_t>(id)] = widget;
+    StyleControl(*widget, c);
+    controls_[static_cast<size_t>(c.id)] = widget;
   }
+  ChainTabOrder();
+  focusFrame_ = new FocusFrame(this);  // made last, so it lies over every control
+}
 
+QWidget* MainWidget::MakeControl(const ControlLayout& c) {
+  QWidget* widget = nullptr;
+  const ControlId id = c.id;
+  switch (c.kind) {
+    case ControlKind::TextField:
+      if (c.multiLine) {
+        auto* edit = new QPlainTextEdit(this);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setTabChangesFocus(true);
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
+          if (mirroring_) return;
+          problem_.clear();
+          window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
+        });
+        widget = edit;
+      } else {
+        auto* edit = new QLineEdit(this);
+        edit->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
+        edit->setFrame(c.border == Border::Single);
+        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+          window_.form().PupilTypes(id, Cp1251FromQString(text));
+        });
+        widget = edit;
+      }
+      break;
+    case ControlKind::Button: {
+      auto* button = new QPushButton(this);
+      button->setAutoDefault(false);  // Enter and Escape press no button
+      button->setDefault(false);
+      if (c.background) button->setStyleSheet(FaceStyleSheet(ColorOf(*c.background)));
+      connect(button, &QPushButton::clicked, this, [this, id] { Clicked(id); });
+      widget = button;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* label = new ClickLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(HorizontalOf(c.alignment) | Qt::AlignVCenter);
+      if (c.border == Border::Single) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+      }
+      label->SetPressable(HasClickHandler(id));
+      connect(label, &ClickLabel::clicked, this, [this, id] { Clicked(id); });
+      widget = label;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new CoreCheckBox(this);
+      connect(box, &CoreCheckBox::clicked, this, [this, id] { Clicked(id); });
+      widget = box;
+      break;
+    }
+    case ControlKind::Line:
+      widget = new LineWidget(this);
+      break;
+    case ControlKind::FileList:  // counts files through the services; nothing to show
+    case ControlKind::Timer:     // the host's QTimer
+      break;
+  }
+  return widget;
+}
+
+void MainWidget::StyleControl(QWidget& widget, const ControlLayout& c) {
+  const ControlId id = c.id;
+  widget.setObjectName(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+  // The core decides where the focus goes. A button or box takes it through its click,
+  // after the mouse is released, never by the press itself; fields take it on a press.
+  if (!IsFocusable(id))
+    widget.setFocusPolicy(Qt::NoFocus);
+  else if (c.kind == ControlKind::TextField)
+    widget.setFocusPolicy(Qt::StrongFocus);
+  else
+    widget.setFocusPolicy(Qt::TabFocus);
+
+  QPalette palette = widget.palette();
+  if (c.background) {
+    const QColor color = ColorOf(*c.background);
+    if (c.kind == ControlKind::Button) {
+      palette.setColor(QPalette::Button, color);  // the style sheet draws it flat
+    } else if (c.kind == ControlKind::TextField) {
+      palette.setColor(QPalette::Base, color);
+    } else {
+      palette.setColor(QPalette::Window, color);
+      widget.setAutoFillBackground(true);
+    }
+  }
+  if (c.foreground) {
+    palette.setColor(c.kind == ControlKind::TextField ? QPalette::Text : QPalette::WindowText,
+                     ColorOf(*c.foreground));
+  }
+  if (c.kind == ControlKind::TextField && !c.enabled)
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(kGreyedCaption));
+  widget.setPalette(palette);
+  DescribeControl(&widget, id);
+  if (c.largeBoldFont) widget.setFont(LargeBoldFont());
+  widget.setVisible(c.visible);
+}
+
+void MainWidget::ChainTabOrder() {
   // Qt's own chain, used when it must move the focus itself, follows the tab numbers too.
   QWidget* previous = nullptr;
   for (const ControlLayout& c : kLayout) {
@@ -228,7 +242,6 @@ void MainWidget::BuildControls() {
     if (previous) setTabOrder(previous, widget);
     previous = widget;
   }
-  focusFrame_ = new FocusFrame(this);  // made last, so it lies over every control
 }
 
 void MainWidget::PlaceControls() {

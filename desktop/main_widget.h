@@ -65,7 +65,14 @@ class MainWidget final : public QWidget, public FormObserver {
   void Moved(float left, float top) override;
   void FocusChanged(ControlId id) override;
 
+  // Makes a widget for every control of the layout, styles it and chains the tab order.
   void BuildControls();
+  // The widget of one control, wired to the window core; nullptr for those that show nothing.
+  QWidget* MakeControl(const ControlLayout& c);
+  // Its name, focus policy, colours, accessible description, font and visibility.
+  void StyleControl(QWidget& widget, const ControlLayout& c);
+  // Qt's own chain, used when it must move the focus itself, in the order of the tab numbers.
+  void ChainTabOrder();
   void PlaceControls();
   void ShowText(ControlId id);
   void ShowValue(ControlId id);
