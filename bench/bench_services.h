@@ -12,8 +12,7 @@ namespace tq::bench {
 
 class AnsweringDialogs final : public Dialogs {
  public:
-  MessageAnswer ShowMessage(const std::string&, MessageStyle style,
-                                    const std::string&) override {
+  MessageAnswer ShowMessage(const std::string&, MessageStyle style, const std::string&) override {
     return style == MessageStyle::CriticalYesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
   std::string AskText(const std::string&, const std::string&, const std::string& defaultText,

@@ -86,8 +86,7 @@ class DialogWaits final : public QObject {
             keyAt_ < 0 && waits_.empty())
           keyAt_ = clock_.nsecsElapsed();
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }

@@ -143,8 +143,7 @@ class ReferenceWindow final : public QWidget {
         if (c.alignment == tq::Alignment::Center) edit->setAlignment(Qt::AlignCenter);
         return edit;
       }
-      case ControlKind::Button:
-        return new QPushButton(text, this);
+      case ControlKind::Button: return new QPushButton(text, this);
       case ControlKind::Label: {
         auto* label = new QLabel(text, this);
         if (c.border == tq::Border::Single) label->setFrameShape(QFrame::Box);
@@ -152,8 +151,7 @@ class ReferenceWindow final : public QWidget {
         if (c.alignment == tq::Alignment::Right) label->setAlignment(Qt::AlignRight);
         return label;
       }
-      case ControlKind::CheckBox:
-        return new QCheckBox(text, this);
+      case ControlKind::CheckBox: return new QCheckBox(text, this);
       case ControlKind::Line: {
         auto* line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
@@ -161,8 +159,7 @@ class ReferenceWindow final : public QWidget {
         return line;
       }
       case ControlKind::FileList:  // nothing to show, as in the program
-      case ControlKind::Timer:
-        return nullptr;
+      case ControlKind::Timer: return nullptr;
     }
     return nullptr;
   }

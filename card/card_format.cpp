@@ -45,21 +45,12 @@ std::string CellText(std::string_view typed) {
   out.reserve(typed.size());
   for (const char c : typed) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
       case '\r':
-      case '\n':
-        out += ' ';
-        break;
-      default:
-        out += c;
+      case '\n': out += ' '; break;
+      default: out += c;
     }
   }
   return out;

@@ -166,7 +166,8 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   // When the card could not be opened at the start, the disk may be back by now.
   if (!open_) open_ = OpenCardForDrill();
   if (!open_) {
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical, kProgramTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical,
+                          kProgramTitle);
     return;
   }
   const std::string comment =
@@ -187,7 +188,8 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   std::vector<std::string> tail = {ResultRow(cells)};
   for (auto& line : CardClosingLines()) tail.push_back(std::move(line));
   if (!CompleteCard(tail))
-    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical, kProgramTitle);
+    services_.ShowMessage(NotRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical,
+                          kProgramTitle);
 }
 
 std::optional<PupilCard::Body> PupilCard::ReadBody() {

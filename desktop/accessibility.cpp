@@ -74,21 +74,11 @@ void DescribeControl(QWidget* widget, ControlId id) {
   switch (id) {
     // A count field is named by the disabled field that serves as its caption, Text1 by the
     // label beside it.
-    case C::Text5:
-      name = Utf(LayoutOf(C::Text2).text);
-      break;
-    case C::Text6:
-      name = Utf(LayoutOf(C::Text3).text);
-      break;
-    case C::Text7:
-      name = Utf(LayoutOf(C::Text4).text);
-      break;
-    case C::Text1:
-      name = Utf(LayoutOf(C::Label1).text);
-      break;
-    case C::Text8:
-      name = QStringLiteral("Пример");
-      break;
+    case C::Text5: name = Utf(LayoutOf(C::Text2).text); break;
+    case C::Text6: name = Utf(LayoutOf(C::Text3).text); break;
+    case C::Text7: name = Utf(LayoutOf(C::Text4).text); break;
+    case C::Text1: name = Utf(LayoutOf(C::Label1).text); break;
+    case C::Text8: name = QStringLiteral("Пример"); break;
     case C::Check2:
       name = QStringLiteral("Минус");
       description = QStringLiteral("Разрешить вычитание");
@@ -102,8 +92,7 @@ void DescribeControl(QWidget* widget, ControlId id) {
       description = QStringLiteral("Вход по имени: щелчок или клавиша %1")
                         .arg(QKeySequence(kSignInKey).toString(QKeySequence::NativeText));
       break;
-    default:
-      break;
+    default: break;
   }
   if (!name.isEmpty()) widget->setAccessibleName(name);
   if (!description.isEmpty()) widget->setAccessibleDescription(description);

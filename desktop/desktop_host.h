@@ -34,8 +34,8 @@ class DesktopHost {
   // and the four guarded controls enabled; the tick that moves the window into place is not
   // yet one of those, since the controls come back only at the next) and starts again at once
   // when the window moves or the screen changes: the keeper behaves as if it ticked every
-  // 10 ms, and the program does not wake a hundred times a second for nothing. A benchmark of the tick itself keeps it ticking;
-  // a test may tick by hand.
+  // 10 ms, and the program does not wake a hundred times a second for nothing. A benchmark of the
+  // tick itself keeps it ticking; a test may tick by hand.
   enum class Ticking { RestWhenInPlace, Always, ByHand };
   void SetTicking(Ticking ticking);
 

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   if (folderLock.state() == tq::FolderLock::State::HeldElsewhere) {
     if (!BringRunningWindowForward(serverName)) {
       tq::desktop::QtDialogs dialogs;
-      dialogs.ShowMessage(tq::Cp1251(tq::kAlreadyOpenText), tq::MessageStyle::Critical, tq::kProgramTitle);
+      dialogs.ShowMessage(tq::Cp1251(tq::kAlreadyOpenText), tq::MessageStyle::Critical,
+                          tq::kProgramTitle);
     }
     return 0;
   }

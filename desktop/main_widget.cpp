@@ -55,12 +55,9 @@ QString FaceStyleSheet(const QColor& face) {
 
 Qt::Alignment HorizontalOf(Alignment alignment) {
   switch (alignment) {
-    case Alignment::Center:
-      return Qt::AlignHCenter;
-    case Alignment::Right:
-      return Qt::AlignRight;
-    case Alignment::Left:
-      break;
+    case Alignment::Center: return Qt::AlignHCenter;
+    case Alignment::Right: return Qt::AlignRight;
+    case Alignment::Left: break;
   }
   return Qt::AlignLeft;
 }
@@ -187,9 +184,7 @@ QWidget* MainWidget::MakeControl(const ControlLayout& c) {
       widget = box;
       break;
     }
-    case ControlKind::Line:
-      widget = new LineWidget(this);
-      break;
+    case ControlKind::Line: widget = new LineWidget(this); break;
     case ControlKind::FileList:  // counts files through the services; nothing to show
     case ControlKind::Timer:     // the host's QTimer
       break;

@@ -109,7 +109,7 @@ void PromptDialog::showEvent(QShowEvent* event) {
 }
 
 MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) {
+                                     const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
   box.setWindowFlags(kDialogFlags);

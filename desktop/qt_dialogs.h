@@ -46,7 +46,7 @@ class QtDialogs final : public Dialogs {
   void SetPromptDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) override;
+                            const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
 

@@ -81,8 +81,8 @@ void Command2_Click(Context& context) {
 
   const double percent = PercentRight(form.CorrectCount, settings.Problems());
   const float elapsed = services.SecondsSinceMidnight() - startSeconds;
-  services.ShowMessage(
-      SummaryText(settings.ProblemsAsTyped(), elapsed, form.CorrectCount, percent), MessageStyle::Plain);
+  services.ShowMessage(SummaryText(settings.ProblemsAsTyped(), elapsed, form.CorrectCount, percent),
+                       MessageStyle::Plain);
   if (cardBegun) context.card.FinishCardDrill(DrillResult{form.CorrectCount, percent, elapsed});
 }
 

@@ -85,9 +85,18 @@ class Form {
   // What the pupil and the host do; no observer hears of these.
   void PupilTypes(ControlId id, std::string text) { controls_[Index(id)].text = std::move(text); }
   void PupilSetsValue(ControlId id, int16_t value) { controls_[Index(id)].value = value; }
-  void HostMoved(float left, float top) { left_ = left; top_ = top; }
-  void HostSized(float width, float height) { width_ = width; height_ = height; }
-  void HostScreen(float width, float height) { screenWidth_ = width; screenHeight_ = height; }
+  void HostMoved(float left, float top) {
+    left_ = left;
+    top_ = top;
+  }
+  void HostSized(float width, float height) {
+    width_ = width;
+    height_ = height;
+  }
+  void HostScreen(float width, float height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
   // Puts the focus on `id` without running anything; the window core runs the handlers.
   void PlaceFocus(ControlId id);
 

@@ -12,8 +12,26 @@ namespace tq {
 
 // Every control of the window, in the order of its tab numbers.
 enum class ControlId : uint8_t {
-  Text2, Text3, Text4, Text5, Text6, Text7, Command1, Command2, Label1, Label2, Text1, Text8,
-  Check2, Check3, Label3, Label4, File1, Label5, Line1, Timer1,
+  Text2,
+  Text3,
+  Text4,
+  Text5,
+  Text6,
+  Text7,
+  Command1,
+  Command2,
+  Label1,
+  Label2,
+  Text1,
+  Text8,
+  Check2,
+  Check3,
+  Label3,
+  Label4,
+  File1,
+  Label5,
+  Line1,
+  Timer1,
 };
 inline constexpr size_t kControlCount = 20;
 

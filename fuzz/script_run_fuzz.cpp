@@ -37,7 +37,6 @@ bool TooSlow(std::string_view script) {
   return false;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace tq;
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -23,12 +23,9 @@ Pupil& PupilNamed(ClassReport& report, const std::string& name) {
 
 StrangeCard::Reason ReasonOf(CardProblem problem) {
   switch (problem) {
-    case CardProblem::NotAFile:
-      return StrangeCard::Reason::NotAFile;
-    case CardProblem::TooLarge:
-      return StrangeCard::Reason::TooLarge;
-    default:
-      return StrangeCard::Reason::Unreadable;
+    case CardProblem::NotAFile: return StrangeCard::Reason::NotAFile;
+    case CardProblem::TooLarge: return StrangeCard::Reason::TooLarge;
+    default: return StrangeCard::Reason::Unreadable;
   }
 }
 

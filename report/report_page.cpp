@@ -88,16 +88,12 @@ std::string FaultText(const Drill& d) {
                                        "минус",   "деление",  "из",         "верно",
                                        "процент", "время",    "комментарий"};
   switch (d.fault) {
-    case RowFault::None:
-      return {};
-    case RowFault::NotARow:
-      return "не строка результатов";
-    case RowFault::CutShort:
-      return "строка оборвана";
+    case RowFault::None: return {};
+    case RowFault::NotARow: return "не строка результатов";
+    case RowFault::CutShort: return "строка оборвана";
     case RowFault::CellCount:
       return "ячеек " + std::to_string(d.faultCell) + " вместо 11 (строка оборвана или изменена)";
-    case RowFault::Date:
-      return "ячейка 1 (дата) не читается как дата";
+    case RowFault::Date: return "ячейка 1 (дата) не читается как дата";
     case RowFault::NotANumber: {
       const size_t i = d.faultCell >= 1 && d.faultCell <= 11 ? d.faultCell - 1 : 0;
       return "ячейка " + std::to_string(d.faultCell) + " (" + kCells[i] + ") не читается";

@@ -176,20 +176,11 @@ void AppendHtml(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const char* entity = nullptr;
     switch (utf8[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = "&quot;";
-        break;
-      default:
-        continue;
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
     }
     out.append(utf8.substr(from, i - from));
     out += entity;
@@ -236,28 +227,18 @@ std::string SafeUtf8(std::string_view bytes) {
 
 std::string ErrorText(int error) {
   switch (error) {
-    case ENOENT:
-      return "нет такого файла или папки";
+    case ENOENT: return "нет такого файла или папки";
     case EACCES:
-    case EPERM:
-      return "нет доступа";
-    case ENOTDIR:
-      return "это не папка";
-    case EISDIR:
-      return "это папка";
-    case EROFS:
-      return "диск только для чтения";
+    case EPERM: return "нет доступа";
+    case ENOTDIR: return "это не папка";
+    case EISDIR: return "это папка";
+    case EROFS: return "диск только для чтения";
     case ENOSPC:
-    case EDQUOT:
-      return "диск заполнен";
-    case EIO:
-      return "ошибка чтения или записи на диске";
-    case ELOOP:
-      return "слишком много ссылок";
-    case ENAMETOOLONG:
-      return "слишком длинное имя";
-    default:
-      return SafeUtf8(std::strerror(error));
+    case EDQUOT: return "диск заполнен";
+    case EIO: return "ошибка чтения или записи на диске";
+    case ELOOP: return "слишком много ссылок";
+    case ENAMETOOLONG: return "слишком длинное имя";
+    default: return SafeUtf8(std::strerror(error));
   }
 }
 

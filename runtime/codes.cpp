@@ -86,8 +86,7 @@ std::string Cp1251FromUtf8(std::string_view utf8) {
     }
     // Overlong forms and surrogates are not valid UTF-8.
     if (valid && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
-                  (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                  (cp >= 0xD800 && cp <= 0xDFFF)))
+                  (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
       valid = false;
     if (!valid) {
       out.push_back('?');

@@ -241,7 +241,7 @@ FileError DiskFileSystem::Close(Handle handle) {
 FileError DiskFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!IsPlainName(from) || !IsPlainName(to)) return FileError::PermissionDenied;
   return ::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0 ? FileError::None
-                                                                  : FromErrno(errno);
+                                                                 : FromErrno(errno);
 }
 
 FileError DiskFileSystem::RenameNew(const std::string& from, const std::string& to) {
@@ -261,7 +261,8 @@ FileError DiskFileSystem::Remove(const std::string& name) {
 }
 
 FileError DiskFileSystem::SyncFolder() {
-  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno);
   const FileError result = ::fsync(fd) == 0 ? FileError::None : FromErrno(errno);
   ::close(fd);

@@ -13,10 +13,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The extent of a number literal at the start of `text` (no blanks before it).
 struct Literal {
-  size_t length = 0;          // characters taken, 0 when there is no number
+  size_t length = 0;  // characters taken, 0 when there is no number
   bool negative = false;
-  std::string_view body;      // digits, point and exponent, without the sign
-  long long magnitude = 0;    // decimal exponent of the leading digit + 1, for out-of-range
+  std::string_view body;    // digits, point and exponent, without the sign
+  long long magnitude = 0;  // decimal exponent of the leading digit + 1, for out-of-range
   bool allZero = true;
 };
 
@@ -102,8 +102,8 @@ struct Decimal {
 template <typename T>
 Decimal ToDecimal(T magnitude, int digits) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                 digits - 1);
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, digits - 1);
   (void)ec;
   std::string_view text(buf, static_cast<size_t>(end - buf));
   const size_t e = text.find('e');

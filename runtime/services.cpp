@@ -5,9 +5,7 @@
 
 namespace tq {
 
-float StandardRandom::NextRandom() {
-  return static_cast<float>(engine_() >> 8) * 0x1p-24f;
-}
+float StandardRandom::NextRandom() { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
 
 int64_t SystemClock::MillisecondsSinceMidnight() {
   using namespace std::chrono;
@@ -63,8 +61,7 @@ MessageAnswer Services::ShowMessage(const std::string& text, MessageStyle style,
 }
 
 std::string Services::AskText(const std::string& prompt, const std::string& title,
-                              const std::string& defaultText,
-                              std::optional<ScreenPoint> position) {
+                              const std::string& defaultText, std::optional<ScreenPoint> position) {
   return dialogs_.AskText(prompt, title, defaultText, position);
 }
 

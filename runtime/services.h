@@ -51,7 +51,7 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t MillisecondsSinceMidnight() = 0;  // 0 to 86,399,999
-  virtual std::string DateText() = 0;                 // "DD-MM-YYYY" on the desktop
+  virtual std::string DateText() = 0;               // "DD-MM-YYYY" on the desktop
 };
 
 class RandomSource {

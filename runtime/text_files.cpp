@@ -126,7 +126,7 @@ std::optional<std::string> TextFiles::ReadLine(int slot) {
     if (!Fill(*s)) {
       if (s->error != FileError::None) return std::nullopt;
       if (s->position >= s->buffer.size()) return std::nullopt;  // nothing left
-      std::string line = s->buffer.substr(s->position);  // a last line without its end
+      std::string line = s->buffer.substr(s->position);          // a last line without its end
       s->position = s->buffer.size();
       s->lastUnended = true;
       return line;

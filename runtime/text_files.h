@@ -61,7 +61,7 @@ class TextFiles {
     Mode mode = Mode::Closed;
     FileSystem::Handle handle = FileSystem::kNoHandle;
     FileError error = FileError::None;
-    std::string buffer;  // read-ahead or pending output
+    std::string buffer;   // read-ahead or pending output
     size_t position = 0;  // next unread byte of `buffer`
     bool atEnd = false;
     bool lastUnended = false;

@@ -27,26 +27,26 @@ constexpr ControlId kStateButtons[] = {ControlId::Command1, ControlId::Command2}
 }  // namespace
 
 const std::array<Driver::CommandBinding, 20> Driver::kCommandTable = {{
-    {"type", When::Window, &Driver::TypeCommand, {}},          // type CONTROL TEXT
-    {"check", When::Window, &Driver::CheckCommand, {}},        // check CONTROL N
-    {"focus", When::Window, &Driver::FocusCommand, {}},        // focus CONTROL
-    {"tab", When::Window, &Driver::TabCommand, {}},            // tab
-    {"key", When::Window, &Driver::KeyCommand, {}},            // key enter, key escape
-    {"click", When::Window, &Driver::ClickCommand, {}},        // click CONTROL
-    {"move", When::Window, &Driver::MoveCommand, {}},          // move LEFT TOP
-    {"restart", When::Window, &Driver::RestartCommand, {}},    // restart
-    {"random", When::AnyTime, &Driver::RandomCommand, {}},     // random X [X ...]
-    {"clock", When::AnyTime, &Driver::ClockCommand, {}},       // clock HH:MM:SS[.fff]
-    {"advance", When::AnyTime, &Driver::AdvanceCommand, {}},   // advance SECONDS
-    {"date", When::AnyTime, &Driver::DateCommand, {}},         // date TEXT
-    {"screen", When::AnyTime, &Driver::ScreenCommand, {}},     // screen WIDTH HEIGHT
-    {"tick", When::AnyTime, &Driver::TickCommand, {}},         // tick [N]
-    {"state", When::AnyTime, &Driver::StateCommand, {}},       // state
-    {"reply", When::Reply, nullptr, Reply::Text},              // reply TEXT
-    {"ok", When::Reply, nullptr, Reply::Ok},                   // ok
-    {"cancel", When::Reply, nullptr, Reply::Cancel},           // cancel
-    {"yes", When::Reply, nullptr, Reply::Yes},                 // yes
-    {"no", When::Reply, nullptr, Reply::No},                   // no
+    {"type", When::Window, &Driver::TypeCommand, {}},         // type CONTROL TEXT
+    {"check", When::Window, &Driver::CheckCommand, {}},       // check CONTROL N
+    {"focus", When::Window, &Driver::FocusCommand, {}},       // focus CONTROL
+    {"tab", When::Window, &Driver::TabCommand, {}},           // tab
+    {"key", When::Window, &Driver::KeyCommand, {}},           // key enter, key escape
+    {"click", When::Window, &Driver::ClickCommand, {}},       // click CONTROL
+    {"move", When::Window, &Driver::MoveCommand, {}},         // move LEFT TOP
+    {"restart", When::Window, &Driver::RestartCommand, {}},   // restart
+    {"random", When::AnyTime, &Driver::RandomCommand, {}},    // random X [X ...]
+    {"clock", When::AnyTime, &Driver::ClockCommand, {}},      // clock HH:MM:SS[.fff]
+    {"advance", When::AnyTime, &Driver::AdvanceCommand, {}},  // advance SECONDS
+    {"date", When::AnyTime, &Driver::DateCommand, {}},        // date TEXT
+    {"screen", When::AnyTime, &Driver::ScreenCommand, {}},    // screen WIDTH HEIGHT
+    {"tick", When::AnyTime, &Driver::TickCommand, {}},        // tick [N]
+    {"state", When::AnyTime, &Driver::StateCommand, {}},      // state
+    {"reply", When::Reply, nullptr, Reply::Text},             // reply TEXT
+    {"ok", When::Reply, nullptr, Reply::Ok},                  // ok
+    {"cancel", When::Reply, nullptr, Reply::Cancel},          // cancel
+    {"yes", When::Reply, nullptr, Reply::Yes},                // yes
+    {"no", When::Reply, nullptr, Reply::No},                  // no
 }};
 
 Driver::Driver(std::istream& in, std::ostream& out)
@@ -109,8 +109,7 @@ std::optional<Driver::DialogReply> Driver::RunCommands(bool inDialog) {
       case When::Window:
         if (inDialog) Fault(w + " while a dialog is open");
         break;
-      case When::AnyTime:
-        break;
+      case When::AnyTime: break;
     }
     (this->*binding->run)(*command);
   }
@@ -127,7 +126,8 @@ ControlId Driver::ControlArgument(const std::string& name) {
 void Driver::TypeCommand(const Command& command) {
   const size_t blank = command.text.find(' ');
   const ControlId id = ControlArgument(command.text.substr(0, blank));
-  if (LayoutOf(id).kind != ControlKind::TextField) Fault("type: " + NameOf(id) + " is no text field");
+  if (LayoutOf(id).kind != ControlKind::TextField)
+    Fault("type: " + NameOf(id) + " is no text field");
   if (!window_->form().Enabled(id)) Fault("type: " + NameOf(id) + " is disabled");
   const std::string text = blank == std::string::npos ? "" : command.text.substr(blank + 1);
   window_->form().PupilTypes(id, Cp1251FromUtf8(text));
@@ -137,7 +137,8 @@ void Driver::CheckCommand(const Command& command) {
   const auto words = Words(command.text);
   if (words.size() != 2) Fault("check takes a control and a value");
   const ControlId id = ControlArgument(words[0]);
-  if (LayoutOf(id).kind != ControlKind::CheckBox) Fault("check: " + NameOf(id) + " is no check box");
+  if (LayoutOf(id).kind != ControlKind::CheckBox)
+    Fault("check: " + NameOf(id) + " is no check box");
   if (words[1] != "0" && words[1] != "1" && words[1] != "2") Fault("check: value " + words[1]);
   window_->form().PupilSetsValue(id, static_cast<int16_t>(words[1][0] - '0'));
 }
@@ -150,9 +151,12 @@ void Driver::FocusCommand(const Command& command) {
 void Driver::TabCommand(const Command&) { window_->Tab(); }
 
 void Driver::KeyCommand(const Command& command) {
-  if (command.text == "enter") window_->PressEnter();
-  else if (command.text == "escape") window_->PressEscape();
-  else Fault("key: " + command.text);
+  if (command.text == "enter")
+    window_->PressEnter();
+  else if (command.text == "escape")
+    window_->PressEscape();
+  else
+    Fault("key: " + command.text);
 }
 
 void Driver::ClickCommand(const Command& command) { window_->Click(ControlArgument(command.text)); }
@@ -227,9 +231,12 @@ void Driver::StateCommand(const Command&) { PrintState(); }
 
 void Driver::PrintState() {
   const Form& form = window_->form();
-  auto enabled = [&](ControlId id) { return std::string(" enabled=") + (form.Enabled(id) ? "1" : "0"); };
+  auto enabled = [&](ControlId id) {
+    return std::string(" enabled=") + (form.Enabled(id) ? "1" : "0");
+  };
   Line("state");
-  for (ControlId id : kStateTexts) Line("control " + NameOf(id) + " " + Quoted(form.Text(id)) + enabled(id));
+  for (ControlId id : kStateTexts)
+    Line("control " + NameOf(id) + " " + Quoted(form.Text(id)) + enabled(id));
   for (ControlId id : kStateBoxes)
     Line("control " + NameOf(id) + " " + std::to_string(form.Value(id)) + enabled(id));
   for (ControlId id : kStateLabels)
@@ -251,8 +258,9 @@ void Driver::PrintState() {
 }
 
 MessageAnswer Driver::ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) {
-  Line("message " + std::to_string(static_cast<int>(style)) + " " + Quoted(title) + " " + Quoted(text));
+                                  const std::string& title) {
+  Line("message " + std::to_string(static_cast<int>(style)) + " " + Quoted(title) + " " +
+       Quoted(text));
   const auto reply = RunCommands(true);
   if (style == MessageStyle::CriticalYesNo) {
     if (reply->kind == Reply::Yes) return MessageAnswer::Yes;

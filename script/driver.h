@@ -30,7 +30,7 @@ class Driver final : private Dialogs, private Clock, private RandomSource, priva
  private:
   // Dialogs
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) override;
+                            const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
   // Clock
@@ -59,7 +59,7 @@ class Driver final : private Dialogs, private Clock, private RandomSource, priva
     std::string_view word;
     When when;
     void (Driver::*run)(const Command&);  // none for a reply
-    Reply reply;                            // for a reply
+    Reply reply;                          // for a reply
   };
   static const std::array<CommandBinding, 20> kCommandTable;
 

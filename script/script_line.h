@@ -11,7 +11,7 @@ namespace tq::script {
 
 struct Command {
   std::string word;
-  std::string text;     // everything after the single blank that follows the word, unescaped
+  std::string text;      // everything after the single blank that follows the word, unescaped
   bool hasText = false;  // a blank followed the word
 };
 

@@ -4,7 +4,8 @@
 # the crash loop, the real faults, two programs in one folder, entries planted at the program's
 # names and the desktop tests among them), the same suite under ASan + UBSan, and the fuzz
 # targets (their seed corpora replayed, then N seconds of fuzzing each, 20 by default). With
-# --write-doc the figures also go into docs/reliability.md. ./test.sh ends with it.
+# --write-doc the figures also go into docs/reliability.md. It first checks that the C++ files
+# are formatted as .clang-format says. ./test.sh ends with it.
 # Builds into build, build-asan and build-fuzz. Exit status 0 when every step passed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,6 +47,7 @@ suite() {
   return "$status"
 }
 
+step ./scripts/format.sh --check
 step ./scripts/build.sh build
 # Each failing file system of the fault tables adds its count of injected faults to the log;
 # the checks that drive the real program add their figures.

@@ -17,6 +17,7 @@ test_packages=(
   # benchmarks count instructions
   chromium
   clang libclang-rt-14-dev
+  clang-format  # the C++ files are checked against .clang-format
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb

@@ -57,22 +57,17 @@ void TellUnfitBox(Context& context, std::string_view caption) {
 std::string_view ReasonOf(FileError error) {
   switch (error) {
     case FileError::ReadOnly:
-    case FileError::PermissionDenied:
-      return "В эту папку нельзя записывать.";
-    case FileError::NoSpace:
-      return "На диске нет места.";
-    case FileError::Busy:
-      return "Файл настроек сейчас пишет другая программа.";
-    default:
-      return "Диск не принял запись.";
+    case FileError::PermissionDenied: return "В эту папку нельзя записывать.";
+    case FileError::NoSpace: return "На диске нет места.";
+    case FileError::Busy: return "Файл настроек сейчас пишет другая программа.";
+    default: return "Диск не принял запись.";
   }
 }
 
 void TellSaveOutcome(Context& context, const SaveOutcome& outcome) {
   std::string text;
   switch (outcome.result) {
-    case SaveResult::Saved:
-      return;
+    case SaveResult::Saved: return;
     case SaveResult::NotSaved:
       text = Cp1251("Настройки не сохранены.\r");
       if (outcome.error == FileError::InTheWay && outcome.inTheWay)

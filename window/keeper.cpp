@@ -15,10 +15,10 @@ struct Limits {
 
 // Each limit is worked out in double and rounded once to single precision.
 Limits LimitsOf(const Form& form) {
-  return {RoundToFloat(static_cast<double>(form.ScreenWidth()) - static_cast<double>(form.Width())),
-          RoundToFloat(static_cast<double>(form.ScreenHeight()) -
-                       static_cast<double>(form.Height()) -
-                       static_cast<double>(kKeeperBottomMargin))};
+  return {
+      RoundToFloat(static_cast<double>(form.ScreenWidth()) - static_cast<double>(form.Width())),
+      RoundToFloat(static_cast<double>(form.ScreenHeight()) - static_cast<double>(form.Height()) -
+                   static_cast<double>(kKeeperBottomMargin))};
 }
 
 bool InPlace(const Form& form, const Limits& limits) {

@@ -8,7 +8,7 @@
 namespace tq {
 
 const std::array<EventBinding, 9> kEventTable = {{
-    {std::nullopt, EventKind::Load, &Form_Load},                // start-up: reads the settings
+    {std::nullopt, EventKind::Load, &Form_Load},                 // start-up: reads the settings
     {ControlId::Command1, EventKind::Click, &Command1_Click},    // save button
     {ControlId::Command2, EventKind::Click, &Command2_Click},    // start button: runs a drill
     {ControlId::Label3, EventKind::Click, &Label3_Click},        // "Вы:" label: signs in

@@ -31,16 +31,11 @@ void ClickStandard(QWidget* dialog, QMessageBox::StandardButton message,
 
 QString StandardName(QDialogButtonBox::StandardButton button) {
   switch (button) {
-    case QDialogButtonBox::Ok:
-      return "Ok";
-    case QDialogButtonBox::Cancel:
-      return "Cancel";
-    case QDialogButtonBox::Yes:
-      return "Yes";
-    case QDialogButtonBox::No:
-      return "No";
-    default:
-      return "Other";
+    case QDialogButtonBox::Ok: return "Ok";
+    case QDialogButtonBox::Cancel: return "Cancel";
+    case QDialogButtonBox::Yes: return "Yes";
+    case QDialogButtonBox::No: return "No";
+    default: return "Other";
   }
 }
 

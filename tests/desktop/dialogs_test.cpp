@@ -32,11 +32,36 @@ TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
   };
   const Case cases[] = {
       {"plain", MessageStyle::Plain, PressOk(), {"Ok"}, QMessageBox::NoIcon, MessageAnswer::Ok},
-      {"plain, Escape", MessageStyle::Plain, PressEscape(), {"Ok"}, QMessageBox::NoIcon, MessageAnswer::Ok},
-      {"critical", MessageStyle::Critical, PressOk(), {"Ok"}, QMessageBox::Critical, MessageAnswer::Ok},
-      {"critical, closed", MessageStyle::Critical, CloseWindow(), {"Ok"}, QMessageBox::Critical, MessageAnswer::Ok},
-      {"yes", MessageStyle::CriticalYesNo, PressYes(), {"No", "Yes"}, QMessageBox::Critical, MessageAnswer::Yes},
-      {"no", MessageStyle::CriticalYesNo, PressNo(), {"No", "Yes"}, QMessageBox::Critical, MessageAnswer::No},
+      {"plain, Escape",
+       MessageStyle::Plain,
+       PressEscape(),
+       {"Ok"},
+       QMessageBox::NoIcon,
+       MessageAnswer::Ok},
+      {"critical",
+       MessageStyle::Critical,
+       PressOk(),
+       {"Ok"},
+       QMessageBox::Critical,
+       MessageAnswer::Ok},
+      {"critical, closed",
+       MessageStyle::Critical,
+       CloseWindow(),
+       {"Ok"},
+       QMessageBox::Critical,
+       MessageAnswer::Ok},
+      {"yes",
+       MessageStyle::CriticalYesNo,
+       PressYes(),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       MessageAnswer::Yes},
+      {"no",
+       MessageStyle::CriticalYesNo,
+       PressNo(),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       MessageAnswer::No},
       {"Escape",
        MessageStyle::CriticalYesNo,
        PressEscape(),
@@ -53,8 +78,8 @@ TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
   for (const Case& c : cases) {
     answerer_.seen.clear();
     answerer_.answers = {c.answer};
-    const MessageAnswer code = dialogs_.ShowMessage(Cp1251("Вы решили 1 примеров\rза  0 секунд..."), c.style,
-                                          Cp1251("Э-э-э... да ты крут."));
+    const MessageAnswer code = dialogs_.ShowMessage(Cp1251("Вы решили 1 примеров\rза  0 секунд..."),
+                                                    c.style, Cp1251("Э-э-э... да ты крут."));
     EXPECT_EQ(code, c.code) << c.name;
     ASSERT_EQ(answerer_.seen.size(), 1u) << c.name;
     const SeenDialog& d = answerer_.seen[0];

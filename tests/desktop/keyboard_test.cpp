@@ -234,7 +234,9 @@ TEST_F(DesktopTest, StandardButtonsAndMenusAreRussian) {
        [&] { services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain); },
        {"OK"}},
       {"Yes and No",
-       [&] { services.ShowMessage(Cp1251("УВЕРЕН????"), MessageStyle::CriticalYesNo, "Tallyquin"); },
+       [&] {
+         services.ShowMessage(Cp1251("УВЕРЕН????"), MessageStyle::CriticalYesNo, "Tallyquin");
+       },
        {"Да", "Нет"}},
       {"prompt",
        [&] { services.AskText(Cp1251("Введите ответ пжлста"), "Tallyquin", "0", std::nullopt); },
@@ -281,8 +283,10 @@ TEST_F(DesktopTest, DialogsOfferNoMaximiseAndLeaveRoomForTheirTitle) {
     QString title;
   };
   const Case cases[] = {
-      {"right answer", [&] { services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain); }, "zolv"},
-      {"wrong answer", [&] { services.ShowMessage(Cp1251(" 6, а не 5"), MessageStyle::Plain); }, "zolv"},
+      {"right answer", [&] { services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain); },
+       "zolv"},
+      {"wrong answer", [&] { services.ShowMessage(Cp1251(" 6, а не 5"), MessageStyle::Plain); },
+       "zolv"},
       {"long title",
        [&] {
          services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,

@@ -37,11 +37,13 @@ TEST(Codes, RoundTripOfEveryCharacter) {
 }
 
 TEST(Codes, UnmappableAndInvalidBecomeQuestionMarks) {
-  EXPECT_EQ(Cp1251FromUtf8("ä"), "?");           // Latin letter with no code
-  EXPECT_EQ(Cp1251FromUtf8("😀"), "?");           // outside the basic plane
-  EXPECT_EQ(Cp1251FromUtf8("a\xFF" "b"), "a?b");  // not UTF-8
-  EXPECT_EQ(Cp1251FromUtf8("\xC3"), "?");        // cut short
-  EXPECT_EQ(Cp1251FromUtf8("\xC0\xAF"), "??");   // overlong
+  EXPECT_EQ(Cp1251FromUtf8("ä"), "?");  // Latin letter with no code
+  EXPECT_EQ(Cp1251FromUtf8("😀"), "?");  // outside the basic plane
+  EXPECT_EQ(Cp1251FromUtf8("a\xFF"
+                           "b"),
+            "a?b");                                  // not UTF-8
+  EXPECT_EQ(Cp1251FromUtf8("\xC3"), "?");            // cut short
+  EXPECT_EQ(Cp1251FromUtf8("\xC0\xAF"), "??");       // overlong
   EXPECT_EQ(Cp1251FromUtf8("\xED\xA0\x80"), "???");  // a surrogate
 }
 

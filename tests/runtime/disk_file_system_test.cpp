@@ -25,18 +25,12 @@ enum class Planted { LinkOut, DanglingLink, Fifo, Folder, StaleFile, HeldFile };
 
 const char* NameOf(Planted p) {
   switch (p) {
-    case Planted::LinkOut:
-      return "link to a file outside";
-    case Planted::DanglingLink:
-      return "link to nothing outside";
-    case Planted::Fifo:
-      return "FIFO";
-    case Planted::Folder:
-      return "folder";
-    case Planted::StaleFile:
-      return "file left by a crash";
-    case Planted::HeldFile:
-      return "file another program holds";
+    case Planted::LinkOut: return "link to a file outside";
+    case Planted::DanglingLink: return "link to nothing outside";
+    case Planted::Fifo: return "FIFO";
+    case Planted::Folder: return "folder";
+    case Planted::StaleFile: return "file left by a crash";
+    case Planted::HeldFile: return "file another program holds";
   }
   return "?";
 }
@@ -56,21 +50,13 @@ struct Plant {
     outside.Write("target", kOutsideBytes);
     const std::string at = folder.PathOf(kName);
     switch (p) {
-      case Planted::LinkOut:
-        std::filesystem::create_symlink(outside.PathOf("target"), at);
-        break;
+      case Planted::LinkOut: std::filesystem::create_symlink(outside.PathOf("target"), at); break;
       case Planted::DanglingLink:
         std::filesystem::create_symlink(outside.PathOf("made"), at);
         break;
-      case Planted::Fifo:
-        EXPECT_EQ(::mkfifo(at.c_str(), 0644), 0);
-        break;
-      case Planted::Folder:
-        std::filesystem::create_directory(at);
-        break;
-      case Planted::StaleFile:
-        folder.Write(kName, "stale\r\n");
-        break;
+      case Planted::Fifo: EXPECT_EQ(::mkfifo(at.c_str(), 0644), 0); break;
+      case Planted::Folder: std::filesystem::create_directory(at); break;
+      case Planted::StaleFile: folder.Write(kName, "stale\r\n"); break;
       case Planted::HeldFile:
         folder.Write(kName, "held\r\n");
         held = other.Lock(kName).handle;

@@ -39,12 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BlankInsideStops", "1 2", 1}, ParseCase{"CommaStops", "2,5", 2},
         ParseCase{"Exponent", "1e3", 1000}, ParseCase{"ExponentUpper", "2.5E-1", 0.25},
         ParseCase{"ExponentSign", "1e+2", 100}, ParseCase{"ExponentWithoutDigits", "1e", 1},
-        ParseCase{"ExponentSignWithoutDigits", "3e-x", 3},
-        ParseCase{"Overflow", "1e400", DBL_MAX}, ParseCase{"NegativeOverflow", "-9e99999", -DBL_MAX},
+        ParseCase{"ExponentSignWithoutDigits", "3e-x", 3}, ParseCase{"Overflow", "1e400", DBL_MAX},
+        ParseCase{"NegativeOverflow", "-9e99999", -DBL_MAX},
         ParseCase{"HugeExponentDigits", "1e99999999999999999999999", DBL_MAX},
         ParseCase{"Underflow", "1e-400", 0}, ParseCase{"ZeroHugeExponent", "0e99999", 0},
-        ParseCase{"LongFractionOverflow", "0.0000001e400", DBL_MAX},
-        ParseCase{"Hex", "&H10", 0}, ParseCase{"Infinity", "inf", 0}, ParseCase{"NaN", "nan", 0},
+        ParseCase{"LongFractionOverflow", "0.0000001e400", DBL_MAX}, ParseCase{"Hex", "&H10", 0},
+        ParseCase{"Infinity", "inf", 0}, ParseCase{"NaN", "nan", 0},
         ParseCase{"MinusBlank", "- 3", 0}, ParseCase{"AnswerText", "4.59", 4.59}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -83,11 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Whole", 7, " 7", "7"}, TextCase{"Negative", -3, "-3", "-3"},
         TextCase{"Half", 0.5, " .5", "0.5"}, TextCase{"NegativeQuarter", -0.25, "-.25", "-0.25"},
         TextCase{"TwoAndHalf", 2.5, " 2.5", "2.5"},
-        TextCase{"FractionalOperand", 3.16227766016838 + 14, " 17.1622776601684", "17.1622776601684"},
+        TextCase{"FractionalOperand", 3.16227766016838 + 14, " 17.1622776601684",
+                 "17.1622776601684"},
         TextCase{"Tenth", 0.1, " .1", "0.1"}, TextCase{"CutTime", 83.4, " 83.4", "83.4"},
         TextCase{"Percent", 80, " 80", "80"}, TextCase{"Hundredth", 0.01, " .01", "0.01"},
         TextCase{"FifteenDigits", 123456789012345.0, " 123456789012345", "123456789012345"},
-        TextCase{"SixteenDigits", 1234567890123456.0, " 1.23456789012346E+15", "1.23456789012346E+15"},
+        TextCase{"SixteenDigits", 1234567890123456.0, " 1.23456789012346E+15",
+                 "1.23456789012346E+15"},
         TextCase{"PowerOfTen", 1e15, " 1E+15", "1E+15"},
         TextCase{"SmallFixed", 0.0001, " .0001", "0.0001"},
         TextCase{"SmallExponent", 0.00001, " 1E-05", "1E-05"},
@@ -152,8 +154,17 @@ TEST(RoundToLong, HalvesToEven) {
   const struct {
     double value;
     int32_t rounded;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {102.5, 102}, {103.5, 104}, {-2.5, -2}, {-3.5, -4},
-               {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {100, 100}, {2147483647.0, 2147483647},
+  } cases[] = {{2.5, 2},
+               {3.5, 4},
+               {102.5, 102},
+               {103.5, 104},
+               {-2.5, -2},
+               {-3.5, -4},
+               {2.4999, 2},
+               {2.5001, 3},
+               {-0.4, 0},
+               {100, 100},
+               {2147483647.0, 2147483647},
                {-2147483648.5, -2147483648}};
   for (const auto& c : cases) EXPECT_EQ(RoundToLong(c.value), c.rounded) << c.value;
   EXPECT_FALSE(RoundToLong(2147483647.5));
@@ -175,7 +186,8 @@ TEST(RoundToFloat, RoundsAndOverflowsToInfinity) {
   EXPECT_EQ(RoundToFloat(static_cast<double>(FLT_MAX)), FLT_MAX);
   // Just below the halfway point to 2^128 still rounds to the largest float.
   EXPECT_EQ(RoundToFloat(std::nextafter(340282356779733661637539395458142568448.0, 0.0)), FLT_MAX);
-  EXPECT_EQ(RoundToFloat(340282356779733661637539395458142568448.0), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(RoundToFloat(340282356779733661637539395458142568448.0),
+            std::numeric_limits<float>::infinity());
   EXPECT_EQ(RoundToFloat(1e39), std::numeric_limits<float>::infinity());
   EXPECT_EQ(RoundToFloat(-1e300), -std::numeric_limits<float>::infinity());
   EXPECT_TRUE(std::isnan(RoundToFloat(std::nan(""))));

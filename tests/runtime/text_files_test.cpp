@@ -57,7 +57,9 @@ TEST_F(TextFilesTest, ReadsEveryLineEnd) {
       {"no end on the last line", "a\r\nb", {"a", "b"}},
       {"empty file", "", {}},
       {"blank lines", "\r\n\r\n", {"", ""}},
-      {"bytes of every value", std::string("\x01\xFF\x80\0z", 5) + "\r\n", {std::string("\x01\xFF\x80\0z", 5)}},
+      {"bytes of every value",
+       std::string("\x01\xFF\x80\0z", 5) + "\r\n",
+       {std::string("\x01\xFF\x80\0z", 5)}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.name;
 }
@@ -73,7 +75,8 @@ TEST_F(TextFilesTest, CrLfAcrossTheReadBufferIsOneLineEnd) {
 
 TEST_F(TextFilesTest, LongFilesKeepEveryLine) {
   ASSERT_EQ(files.OpenForWriting("big.txt", 1), FileError::None);
-  for (int i = 0; i < 20000; ++i) ASSERT_EQ(files.WriteLine(1, "line " + std::to_string(i)), FileError::None);
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_EQ(files.WriteLine(1, "line " + std::to_string(i)), FileError::None);
   ASSERT_EQ(files.SyncFile(1), FileError::None);
   ASSERT_EQ(files.CloseFile(1), FileError::None);
   ASSERT_EQ(files.OpenForReading("big.txt", 2), FileError::None);

@@ -82,14 +82,12 @@ void SaveOwl(Rig& rig) {
 TEST(SettingsSave, TheBytesOfASave) {
   const struct {
     const char* name;
-    std::optional<Shown> typed;     // nullopt: the layout values
-    bool signedIn;                  // "Owl" is the pupil's name either way
-    std::optional<std::string> old; // the settings file before, if any
+    std::optional<Shown> typed;      // nullopt: the layout values
+    bool signedIn;                   // "Owl" is the pupil's name either way
+    std::optional<std::string> old;  // the settings file before, if any
     std::string bytes;
   } cases[] = {
-      {"the start settings with nobody signed in give the fourteen bytes",
-       std::nullopt,
-       false,
+      {"the start settings with nobody signed in give the fourteen bytes", std::nullopt, false,
        std::nullopt,
        std::string("\x66\x68\x6E\x64\x64\x64\x0D\x0A"
                    "vusk\x0D\x0A")},
@@ -234,9 +232,9 @@ TEST(SettingsSave, ASaveBesideAnotherProgramsSaveIsToldSoAndHarmsNeither) {
   EXPECT_EQ(folder.Read("zolv.cfg"), "fhnddd\r\nvusk\r\n");
 }
 
-// Every file call a clean save makes is failed in turn, once and from then on: the settings file is then the old one
-// or the new one, byte for byte; the pupil is told whenever it is not confirmed new; and the
-// next start leaves no new file behind and shows what the settings file holds.
+// Every file call a clean save makes is failed in turn, once and from then on: the settings file is
+// then the old one or the new one, byte for byte; the pupil is told whenever it is not confirmed
+// new; and the next start leaves no new file behind and shows what the settings file holds.
 TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
   for (const bool hadOld : {true, false}) {
     // Count the calls of a clean save.
@@ -270,8 +268,8 @@ TEST(SettingsSave, FaultTableOverEveryCallOfASave) {
       const bool isNew = folder.Exists("zolv.cfg") && folder.Read("zolv.cfg") == kOwlFile;
       const bool isOld =
           hadOld ? folder.Read("zolv.cfg") == kStartFile : !folder.Exists("zolv.cfg");
-      EXPECT_TRUE(isNew || isOld)
-          << "zolv.cfg holds " << folder.Read("zolv.cfg").size() << " other bytes";
+      EXPECT_TRUE(isNew || isOld) << "zolv.cfg holds " << folder.Read("zolv.cfg").size()
+                                  << " other bytes";
       const auto messages = rig.dialogs.MessagesUtf8();
       if (!messages.empty() && messages[0].rfind("Настройки не сохранены.", 0) == 0) {
         EXPECT_TRUE(isOld) << "told not saved, but the file changed";

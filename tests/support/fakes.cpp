@@ -5,7 +5,7 @@
 namespace tq::test {
 
 MessageAnswer FakeDialogs::ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) {
+                                       const std::string& title) {
   ShownDialog d;
   d.text = text;
   d.style = style;

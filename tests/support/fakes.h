@@ -35,7 +35,7 @@ class FakeDialogs final : public Dialogs {
   std::function<void(const ShownDialog&)> onOpen;
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
-                                    const std::string& title) override;
+                            const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
   // The texts of the messages shown, in UTF-8, for readable assertions.
@@ -64,11 +64,17 @@ class RecordingCard : public CardOperations {
   std::vector<DrillResult> results;
   bool verifyResult = true;
   void CreateCard() override { calls.push_back("Create"); }
-  bool VerifyCard() override { calls.push_back("Verify"); return verifyResult; }
+  bool VerifyCard() override {
+    calls.push_back("Verify");
+    return verifyResult;
+  }
   void RecoverCard() override {}  // nothing to put right in a recorded card
   void BeginCardDrill() override { calls.push_back("Begin"); }
   void AbandonCardDrill() override { calls.push_back("Abandon"); }
-  void FinishCardDrill(const DrillResult& r) override { calls.push_back("Finish"); results.push_back(r); }
+  void FinishCardDrill(const DrillResult& r) override {
+    calls.push_back("Finish");
+    results.push_back(r);
+  }
 };
 
 // Windows-1251 of a UTF-8 literal, for comparing with what the core holds.

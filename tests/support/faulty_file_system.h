@@ -14,7 +14,19 @@
 namespace tq::test {
 
 // OpenRead counts OpenReadOwn too, OpenWrite counts CreateNew, Rename counts RenameNew.
-enum class FileOp { OpenRead, OpenWrite, Read, Write, ShortWrite, Sync, Close, Rename, Remove, SyncFolder, Lock };
+enum class FileOp {
+  OpenRead,
+  OpenWrite,
+  Read,
+  Write,
+  ShortWrite,
+  Sync,
+  Close,
+  Rename,
+  Remove,
+  SyncFolder,
+  Lock
+};
 // Every operation the fault sweeps walk over: all of them; ShortWrite counts Write calls.
 inline constexpr FileOp kFaultOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
                                        FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
@@ -31,9 +43,9 @@ class FaultyFileSystem final : public FileSystem {
 
   struct Fault {
     FileOp op;
-    int nth;           // 1: the first call of `op` after the fault is set
-    FileError error;   // ignored for ShortWrite
-    bool persistent;   // fail every call of `op` from the n-th on
+    int nth;          // 1: the first call of `op` after the fault is set
+    FileError error;  // ignored for ShortWrite
+    bool persistent;  // fail every call of `op` from the n-th on
   };
   void SetFault(const Fault& fault);
   void ClearFault() { fault_.reset(); }

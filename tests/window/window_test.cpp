@@ -32,11 +32,13 @@ TEST(WindowTabOrder, TabAndBackTabGoRoundTheFocusableControls) {
       {"Tab",
        &Window::Tab,
        {ControlId::Text6, ControlId::Text7, ControlId::Command1, ControlId::Command2,
-        ControlId::Text1, ControlId::Text8, ControlId::Check2, ControlId::Check3, ControlId::Text5}},
+        ControlId::Text1, ControlId::Text8, ControlId::Check2, ControlId::Check3,
+        ControlId::Text5}},
       {"Shift+Tab",
        &Window::BackTab,
-       {ControlId::Check3, ControlId::Check2, ControlId::Text8, ControlId::Text1, ControlId::Command2,
-        ControlId::Command1, ControlId::Text7, ControlId::Text6, ControlId::Text5}},
+       {ControlId::Check3, ControlId::Check2, ControlId::Text8, ControlId::Text1,
+        ControlId::Command2, ControlId::Command1, ControlId::Text7, ControlId::Text6,
+        ControlId::Text5}},
   };
   for (const auto& c : cases) {
     test::Harness h;
@@ -71,8 +73,8 @@ TEST_F(WindowTest, ControlsThatCannotTakeTheFocus) {
   }
   EXPECT_TRUE(h.dialogs.shown.empty()) << "an inert control ran a handler";
   // The sign-in labels run their handler on a click but never take the focus.
-  h.dialogs.texts.push_back(std::nullopt);  // cancel the name prompt
-  h.dialogs.buttons.push_back(MessageAnswer::Ok);   // and close the refusal
+  h.dialogs.texts.push_back(std::nullopt);         // cancel the name prompt
+  h.dialogs.buttons.push_back(MessageAnswer::Ok);  // and close the refusal
   EXPECT_FALSE(window.FocusTo(ControlId::Label3));
   window.Click(ControlId::Label3);
   EXPECT_EQ(window.form().Focus(), ControlId::Text5);
