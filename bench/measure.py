@@ -421,13 +421,16 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true", help="fewer repetitions")
-    parser.add_argument("--only", choices=["window", "core", "dialogs"],
-                        help="one half of the figures, or the waits between dialogs alone")
+    parser.add_argument("--only", choices=["window", "core", "dialogs", "report"],
+                        help="one half of the figures, the waits between dialogs alone, or the "
+                        "class report alone (bench/report_bench.py; nothing here)")
     args = parser.parse_args()
+    if args.only == "report":
+        return 0
     bench = Bench(args.build, args.quick)
     print(f"machine: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}; "
           f"work folder {bench.work}", flush=True)
-    if args.only != "core":
+    if args.only in (None, "window", "dialogs"):
         program = bench.path("desktop", "tallyquin")
         probe = [bench.path("bench", "tq-bench-desktop")]
         reference = [bench.path("bench", "tq-bench-reference")]

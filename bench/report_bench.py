@@ -8,7 +8,8 @@ beside the build, on its disk, the cards in the page cache for both.
   the report's own peak on an empty folder, target below 1;
 - for the record: the reference that also writes as many bytes as the report writes.
 
-report_bench.py BUILD_DIR [--quick] [--only window|core]: with --only window nothing is run."""
+report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report]: it runs with core or
+report, or with no --only."""
 
 import argparse
 import os
@@ -50,9 +51,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--only", choices=["window", "core"])
+    parser.add_argument("--only", choices=["window", "core", "dialogs", "report"])
     args = parser.parse_args()
-    if args.only == "window":
+    if args.only not in (None, "core", "report"):
         return 0
     build = os.path.abspath(args.build)
     report = os.path.join(build, "report", "tallyquin-report")

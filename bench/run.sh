@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# bench/run.sh [BUILD_DIR] [--quick] [--only window|core|dialogs]: installs what the benchmarks
-# need, builds them with the program into BUILD_DIR (build/ by default, the folder ./test.sh
-# builds) and prints every figure as a ratio against a reference measured in the same run, with
-# its target. Takes a few minutes; --quick takes fewer repetitions.
+# bench/run.sh [BUILD_DIR] [--quick] [--only window|core|dialogs|report]: installs what the
+# benchmarks need, builds them with the program into BUILD_DIR (build/ by default, the folder
+# ./test.sh builds) and prints every figure as a ratio against a reference measured in the same
+# run, with its target. Takes a few minutes; --quick takes fewer repetitions.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$src/build"
