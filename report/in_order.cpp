@@ -15,7 +15,13 @@ size_t ReportThreads() {
 
 void InOrder(size_t count, size_t threads, const std::function<void(size_t)>& make,
              const std::function<void(size_t)>& use) {
+  InOrder(count, threads, threads, make, use);
+}
+
+void InOrder(size_t count, size_t threads, size_t slots, const std::function<void(size_t)>& make,
+             const std::function<void(size_t)>& use) {
   threads = std::clamp<size_t>(threads, 1, std::max<size_t>(count, 1));
+  slots = std::max(slots, threads);
   if (threads == 1) {
     for (size_t i = 0; i < count; ++i) {
       make(i);
@@ -23,8 +29,8 @@ void InOrder(size_t count, size_t threads, const std::function<void(size_t)>& ma
     }
     return;
   }
-  // Workers take the next part as they come free, never more than `threads` ahead of the part
-  // in use, so that part i and part i + threads never run at once; the caller uses each in turn.
+  // Workers take the next part as they come free, never `slots` or more ahead of the parts
+  // used, so that part i + slots is made only once part i is used; the caller uses each in turn.
   // Each wakes only whom it concerns: the caller when the part it waits for is made, one
   // worker when a part is used (one more may start), all of them when no part is left.
   std::mutex mutex;
@@ -36,7 +42,7 @@ void InOrder(size_t count, size_t threads, const std::function<void(size_t)>& ma
   auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      slotFree.wait(lock, [&] { return next >= count || next < used + threads; });
+      slotFree.wait(lock, [&] { return next >= count || next < used + slots; });
       if (next >= count) return;
       const size_t i = next++;
       if (next >= count) slotFree.notify_all();  // the others may leave

@@ -15,6 +15,7 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kSparkDrills = 30;
+constexpr size_t kPartBytes = 128 * 1024;  // room for a run of rows and a pupil's charts
 
 constexpr const char* kStyle = R"CSS(
 *{box-sizing:border-box}
@@ -444,21 +445,26 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
     // The pupils' sections are made a few hundred rows at a time, several pieces at once, and
     // written in order: a piece's buffer stays small, and the writing keeps pace.
     const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
-    const size_t threads = ReportThreads();
-    std::vector<std::string> parts(threads);
+    const size_t threads = ReportThreads(), slots = kRunSlots * threads;
+    // Each slot's room made once, enough for a run of rows and, in a pupil's first, the charts
+    // of a few thousand drills: a buffer that grows is moved, and handing its old room back to
+    // the system stops every thread of the process for a moment. Room not written takes no
+    // memory.
+    std::vector<std::string> parts(slots);
+    for (std::string& part : parts) part.reserve(kPartBytes);
     InOrder(
-        runs.size(), threads,
+        runs.size(), threads, slots,
         [&](size_t i) {
           const DrillRun& run = runs[i];
           const Pupil& p = report.pupils[run.pupil];
-          std::string& part = parts[i % threads];
+          std::string& part = parts[i % slots];
           if (run.begin == 0) SectionHead(part, report, p, figures[run.pupil]);
           SectionRows(part, report, p, run.begin, run.end);
           if (run.end == p.drills.size()) part += kSectionEnd;
         },
         [&](size_t i) {
-          out.Write(parts[i % threads]);
-          parts[i % threads].clear();
+          out.Write(parts[i % slots]);
+          parts[i % slots].clear();
         });
   }
   chunk += "</body></html>\n";

@@ -86,16 +86,18 @@ void WriteTable(const ClassReport& report, WholeFile& out) {
   out.Write(TableLines::Heading());
   // The lines are made a run of drills at a time, several runs at once, and written in order.
   const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
-  const size_t threads = ReportThreads();
-  std::vector<std::string> lines(threads);
+  const size_t threads = ReportThreads(), slots = kRunSlots * threads;
+  // Each slot's room made once, as the page's are.
+  std::vector<std::string> lines(slots);
+  for (std::string& line : lines) line.reserve(kRunDrills * 200);
   InOrder(
-      runs.size(), threads,
+      runs.size(), threads, slots,
       [&](size_t i) {
-        table.Append(report.pupils[runs[i].pupil], runs[i].begin, runs[i].end, lines[i % threads]);
+        table.Append(report.pupils[runs[i].pupil], runs[i].begin, runs[i].end, lines[i % slots]);
       },
       [&](size_t i) {
-        out.Write(lines[i % threads]);
-        lines[i % threads].clear();
+        out.Write(lines[i % slots]);
+        lines[i % slots].clear();
       });
 }
 

@@ -264,28 +264,41 @@ TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in, c.text), c.out) << c.in;
 }
 
-// Parts made on several threads are used in order, each after its make, and two parts that
-// share a slot (i % threads) are never made at once, so a slot's buffer may be used again.
+// Parts made on several threads are used in order, each after its make, and a part is never
+// made while another of its slot (i % slots) is made or in use, so a slot's buffer may be used
+// again; with more slots than threads too.
 TEST(ReportInOrder, UsesEachPartInOrderAfterItIsMadeAndNeverSharesASlot) {
-  for (const size_t threads : {1u, 3u, 8u}) {
+  struct Case {
+    size_t threads, slots;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{8, 8}, Case{3, 8}, Case{1, 4}}) {
     constexpr size_t kParts = 60;
-    std::vector<std::atomic<int>> busy(threads);
+    std::vector<std::atomic<int>> busy(c.slots);
     std::vector<std::atomic<bool>> made(kParts);
     std::atomic<bool> clash{false};
+    std::atomic<size_t> running{0}, most{0};
     std::vector<size_t> order;
     InOrder(
-        kParts, threads,
+        kParts, c.threads, c.slots,
         [&](size_t i) {
-          if (busy[i % threads].fetch_add(1) != 0) clash = true;
+          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
+          const size_t now = ++running;
+          for (size_t m = most; now > m && !most.compare_exchange_weak(m, now);) {
+          }
           std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 200));
           made[i] = true;
-          busy[i % threads].fetch_sub(1);
+          --running;
+          busy[i % c.slots].fetch_sub(1);
         },
         [&](size_t i) {
           EXPECT_TRUE(made[i]) << i;
+          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
+          std::this_thread::sleep_for(std::chrono::microseconds((i * 53) % 150));
+          busy[i % c.slots].fetch_sub(1);
           order.push_back(i);
         });
-    EXPECT_FALSE(clash) << threads;
+    EXPECT_FALSE(clash) << c.threads << " threads, " << c.slots << " slots";
+    EXPECT_LE(most.load(), c.threads);
     ASSERT_EQ(order.size(), kParts);
     for (size_t i = 0; i < kParts; ++i) EXPECT_EQ(order[i], i);
   }
