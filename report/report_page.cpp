@@ -420,9 +420,8 @@ void SectionRows(std::string& out, const ClassReport& report, const Pupil& p, si
 
 constexpr std::string_view kSectionEnd = "</tbody></table></section>";
 
-}  // namespace
-
-void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
+// The page's beginning: its head, the heading, the notes and the class table.
+std::string PageStart(const ClassReport& report, int32_t today) {
   std::string chunk;
   chunk.reserve(1 << 17);
   chunk +=
@@ -433,42 +432,48 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
   chunk += "</style></head><body>";
   Heading(chunk, report, today);
   Notes(chunk, report);
+  if (report.pupils.empty()) {
+    chunk += "<p>В папках нет карточек учеников.</p>";
+    return chunk;
+  }
   std::vector<PupilFigures> figures;
   figures.reserve(report.pupils.size());
   for (const Pupil& p : report.pupils) figures.push_back(FiguresOf(p));
-  if (report.pupils.empty()) {
-    chunk += "<p>В папках нет карточек учеников.</p>";
-  } else {
-    ClassTable(chunk, report, figures);
-    out.Write(chunk);
-    chunk.clear();
-    // The pupils' sections are made a few hundred rows at a time, several pieces at once, and
-    // written in order: a piece's buffer stays small, and the writing keeps pace.
-    const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
-    const size_t threads = ReportThreads(), slots = kRunSlots * threads;
-    // Each slot's room made once, enough for a run of rows and, in a pupil's first, the charts
-    // of a few thousand drills: a buffer that grows is moved, and handing its old room back to
-    // the system stops every thread of the process for a moment. Room not written takes no
-    // memory.
-    std::vector<std::string> parts(slots);
-    for (std::string& part : parts) part.reserve(kPartBytes);
-    InOrder(
-        runs.size(), threads, slots,
-        [&](size_t i) {
-          const DrillRun& run = runs[i];
-          const Pupil& p = report.pupils[run.pupil];
-          std::string& part = parts[i % slots];
-          if (run.begin == 0) SectionHead(part, report, p, figures[run.pupil]);
-          SectionRows(part, report, p, run.begin, run.end);
-          if (run.end == p.drills.size()) part += kSectionEnd;
-        },
-        [&](size_t i) {
-          out.Write(parts[i % slots]);
-          parts[i % slots].clear();
-        });
-  }
-  chunk += "</body></html>\n";
-  out.Write(chunk);
+  ClassTable(chunk, report, figures);
+  return chunk;
+}
+
+}  // namespace
+
+void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
+  // The pupils' sections are made a few hundred rows at a time, several pieces at once, and
+  // written in order: a piece's buffer stays small, and the writing keeps pace. The page's
+  // beginning is made while the first pieces are: it needs every pupil's figures.
+  const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
+  const size_t threads = ReportThreads(), slots = kRunSlots * threads;
+  // Each slot's room made once, enough for a run of rows and, in a pupil's first, the charts
+  // of a few thousand drills: a buffer that grows is moved, and handing its old room back to
+  // the system stops every thread of the process for a moment. Room not written takes no
+  // memory.
+  std::vector<std::string> parts(slots);
+  for (std::string& part : parts) part.reserve(kPartBytes);
+  InOrder(
+      runs.size(), threads, slots,
+      [&](size_t i) {
+        const DrillRun& run = runs[i];
+        const Pupil& p = report.pupils[run.pupil];
+        std::string& part = parts[i % slots];
+        if (run.begin == 0) SectionHead(part, report, p, FiguresOf(p));
+        SectionRows(part, report, p, run.begin, run.end);
+        if (run.end == p.drills.size()) part += kSectionEnd;
+      },
+      [&](size_t i) {
+        if (i == 0) out.Write(PageStart(report, today));
+        out.Write(parts[i % slots]);
+        parts[i % slots].clear();
+      });
+  if (runs.empty()) out.Write(PageStart(report, today));
+  out.Write("</body></html>\n");
 }
 
 }  // namespace tq::report

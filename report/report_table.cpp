@@ -1,5 +1,7 @@
 #include "report/report_table.h"
 
+#include <algorithm>
+
 #include "report/in_order.h"
 #include "report/report_text.h"
 
@@ -86,7 +88,9 @@ void WriteTable(const ClassReport& report, WholeFile& out) {
   out.Write(TableLines::Heading());
   // The lines are made a run of drills at a time, several runs at once, and written in order.
   const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
-  const size_t threads = ReportThreads(), slots = kRunSlots * threads;
+  // Half the helpers of the page, which is written beside it and costs about three times as
+  // much to make.
+  const size_t threads = std::max<size_t>(1, ReportThreads() / 2), slots = kRunSlots * threads;
   // Each slot's room made once, as the page's are.
   std::vector<std::string> lines(slots);
   for (std::string& line : lines) line.reserve(kRunDrills * 200);
