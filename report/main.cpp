@@ -139,5 +139,8 @@ int main(int argc, char** argv) {
               SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
               report.DrillCount(), report.strange.size());
   if (open) OpenInBrowser(page);
-  return 0;
+  // Done: the cards' rows go with the process, which hands all its memory back at once,
+  // rather than block by block (a long class holds a hundred blocks or more).
+  std::fflush(stdout);
+  _exit(0);
 }
