@@ -119,24 +119,6 @@ bool IsCellJoin(const char* p) {
   return word == join && p[8] == kCellJoin[8];
 }
 
-// The first '<' in [p, end), or end: eight bytes at a time, each compared at once (a byte of
-// the word that is '<' becomes zero, and the lowest zero byte is found exactly).
-const char* FindTagStart(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    constexpr uint64_t kTags = kOnes * static_cast<unsigned char>('<');
-    for (; end - p >= 8; p += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, p, 8);
-      word ^= kTags;
-      const uint64_t zeros = (word - kOnes) & ~word & kHighs;
-      if (zeros != 0) return p + std::countr_zero(zeros) / 8;
-    }
-  }
-  while (p < end && *p != '<') ++p;
-  return p;
-}
-
 // Calls cell(text) for each cell of a row line, in order; returns how many there are. Cells
 // are short, so the joins are found by a word-wide scan for each '<' rather than a search call
 // per cell.
@@ -144,8 +126,25 @@ template <typename Cell>
 size_t ForEachCell(std::string_view line, Cell cell) {
   const char* from = line.data() + kRowStart.size();
   const char* const end = line.data() + line.size() - kRowEnd.size();
+  // The first '<' in [p, end), or end: eight bytes at a time, each compared at once (a byte of
+  // the word that is '<' becomes zero, and the lowest zero byte is found exactly).
+  auto tagStart = [end](const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+      constexpr uint64_t kTags = kOnes * static_cast<unsigned char>('<');
+      for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        word ^= kTags;
+        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+        if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+      }
+    }
+    while (p < end && *p != '<') ++p;
+    return p;
+  };
   size_t count = 0;
-  for (const char* p = FindTagStart(from, end); p < end; p = FindTagStart(p, end)) {
+  for (const char* p = tagStart(from); p < end; p = tagStart(p)) {
     if (static_cast<size_t>(end - p) >= kCellJoin.size() && IsCellJoin(p)) {
       cell(count++, std::string_view(from, static_cast<size_t>(p - from)));
       p += kCellJoin.size();

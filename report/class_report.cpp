@@ -84,9 +84,13 @@ CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
       d.percent = ToFloat(row.percent);
       d.pastMidnight = row.seconds < 0;
       d.seconds = ToFloat(DrillSeconds(row.seconds));
-      comment.clear();
-      AppendCommentFromCell(comment, row.comment);
-      AppendUtf8(part.texts, comment);
+      if (row.comment.find('&') == std::string_view::npos) {  // as typed already
+        AppendUtf8(part.texts, row.comment);
+      } else {
+        comment.clear();
+        AppendCommentFromCell(comment, row.comment);
+        AppendUtf8(part.texts, comment);
+      }
     } else {
       AppendUtf8(part.texts, line);
     }

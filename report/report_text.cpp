@@ -28,13 +28,19 @@ char* Put2(char* p, int v) {
   return p + 2;
 }
 
-// Decimal digits; most of a card's numbers have one or two.
+// Decimal digits; most of a report's numbers have one to four, written two at a time.
 char* PutWhole(char* p, uint64_t value) {
   if (value < 10) {
     *p = static_cast<char>('0' + value);
     return p + 1;
   }
   if (value < 100) return Put2(p, static_cast<int>(value));
+  if (value < 1000) {
+    *p = static_cast<char>('0' + value / 100);
+    return Put2(p + 1, static_cast<int>(value % 100));
+  }
+  if (value < 10000)
+    return Put2(Put2(p, static_cast<int>(value / 100)), static_cast<int>(value % 100));
   return std::to_chars(p, p + 20, value).ptr;
 }
 
