@@ -104,10 +104,10 @@ struct DrillRun {
   size_t pupil = 0;
   size_t begin = 0, end = 0;
 };
-inline constexpr size_t kRunDrills = 500;
+inline constexpr size_t kRunDrills = 1000;
 // Runs made ahead of the one written, for each helper: the workers run on past a long one (the
 // first of a pupil's page, with the charts).
-inline constexpr size_t kRunSlots = 3;
+inline constexpr size_t kRunSlots = 2;
 // Every pupil's drills in runs of at most `drills`, pupil by pupil, oldest first; a pupil with
 // no drill has one empty run.
 std::vector<DrillRun> DrillRuns(const ClassReport& report, size_t drills);

@@ -15,7 +15,7 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kSparkDrills = 30;
-constexpr size_t kPartBytes = 128 * 1024;  // room for a run of rows and a pupil's charts
+constexpr size_t kPartBytes = 192 * 1024;  // room for a run of rows and a pupil's charts
 
 constexpr const char* kStyle = R"CSS(
 *{box-sizing:border-box}
