@@ -194,11 +194,20 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
     w.Text("<polyline class=\"");
     w.Text(cls);
     w.Text("\" points=\"");
+    // With more drills than units across, a line's points are written to the whole unit (about
+    // a pixel of the chart as shown): a tenth would be finer than the line drawn through them.
+    const bool dense = static_cast<double>(drills) > plotW;
+    auto coord = [&](double v) {
+      if (dense && v >= 0)
+        w.Whole(static_cast<uint64_t>(v + 0.5));
+      else
+        PutCoord(w, v);
+    };
     for (size_t k = 0; k < points.size(); ++k) {
       if (k > 0) w.Char(' ');
-      PutCoord(w, x(points[k].index));
+      coord(x(points[k].index));
       w.Char(',');
-      PutCoord(w, y(points[k].value));
+      coord(y(points[k].value));
     }
     w.Text("\"/>");
     if (points.size() <= 60) {
