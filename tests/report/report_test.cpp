@@ -18,6 +18,7 @@
 #include "report/class_report.h"
 #include "report/in_order.h"
 #include "report/report_table.h"
+#include "report/report_text.h"
 #include "report/whole_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -262,6 +263,75 @@ TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
       {"Хорошо, да", true, "\"Хорошо, да\""},
   };
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in, c.text), c.out) << c.in;
+}
+
+// Numbers, dates and escaped texts as the page and the table write them, around the edges of
+// the quick ways (one to four digits, whole numbers beyond 32 bits, rounding, the writer's
+// buffer filled and a text longer than it).
+TEST(ReportText, NumbersDatesAndTextsAsThePageAndTheTableWriteThem) {
+  struct Russian {
+    double value;
+    int places;
+    const char* text;
+  };
+  for (const Russian& c : {Russian{0, 6, "0"}, Russian{-0.0, 6, "0"}, Russian{7, 6, "7"},
+                           Russian{10, 1, "10"}, Russian{99, 6, "99"}, Russian{100, 6, "100"},
+                           Russian{999, 6, "999"}, Russian{1000, 6, "1000"},
+                           Russian{9999, 6, "9999"}, Russian{10000, 6, "10000"},
+                           Russian{4294967296.0, 6, "4294967296"}, Russian{-86380, 6, "-86380"},
+                           Russian{12.5, 1, "12,5"}, Russian{70.0 / 6, 1, "11,7"},
+                           Russian{14.5, 2, "14,5"}, Russian{0.05, 1, "0,1"},
+                           Russian{-0.04, 1, "0"}, Russian{-2.5, 1, "-2,5"},
+                           Russian{1234567.125, 6, "1234567,125"}})
+    EXPECT_EQ(RussianNumber(c.value, c.places), c.text) << c.value << " to " << c.places;
+  struct Plain {
+    float value;
+    const char* text;
+  };
+  for (const Plain& c : {Plain{0.1f, "0.1"}, Plain{2.5f, "2.5"}, Plain{40.f, "40"},
+                         Plain{-3.f, "-3"}, Plain{1e10f, "10000000000"}, Plain{1234.f, "1234"}}) {
+    std::string text;
+    AppendPlainNumber(text, c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+  }
+  EXPECT_EQ(PlainNumber(2000), "2000");
+  EXPECT_EQ(PlainNumber(-12345678901.0), "-12345678901");
+
+  const int32_t day = DaysFromCivil(2008, 1, 9);
+  EXPECT_EQ(RussianDate(day), "09.01.2008");
+  EXPECT_EQ(IsoDate(day), "2008-01-09");
+  EXPECT_EQ(ShortDate(DaysFromCivil(2021, 10, 28)), "28.10.21");
+  // One writer, the same day twice and then others: each written as its own.
+  std::string dates;
+  {
+    TextWriter w(dates);
+    for (const int32_t d : {day, day, day + 1, DaysFromCivil(2020, 2, 29), day}) {
+      w.IsoDate(d);
+      w.Char(' ');
+    }
+  }
+  EXPECT_EQ(dates, "2008-01-09 2008-01-09 2008-01-10 2020-02-29 2008-01-09 ");
+
+  EXPECT_EQ(Html("a<b & \"c\">"), "a&lt;b &amp; &quot;c&quot;&gt;");
+  std::string utf8;
+  AppendUtf8(utf8, "\xCF\xF0\xE8 ok");
+  EXPECT_EQ(utf8, "При ok");
+  // Many small pieces and one longer than the writer's buffer come out whole and in order.
+  std::string out;
+  const std::string longText(20000, 'x');
+  {
+    TextWriter w(out);
+    for (int i = 0; i < 3000; ++i) {
+      w.Whole(static_cast<uint64_t>(i % 10));
+      w.Text("<td>");
+    }
+    w.Text(longText);
+    w.Html("&");
+  }
+  std::string want;
+  for (int i = 0; i < 3000; ++i) want += std::to_string(i % 10) + "<td>";
+  want += longText + "&amp;";
+  EXPECT_EQ(out, want);
 }
 
 // Parts made on several threads are used in order, each after its make, and a part is never
