@@ -55,8 +55,7 @@ std::optional<int32_t> ReadDate(std::string_view text) {
       const int month = static_cast<int>(digit(3) * 10 + digit(4));
       const int year =
           static_cast<int>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
-      if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return std::nullopt;
+      if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
       return DaysFromCivil(year, month, day);
     }
   }

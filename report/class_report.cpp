@@ -134,7 +134,7 @@ void FinishClass(ClassReport& report) {
     if (!std::is_sorted(p.drills.begin(), p.drills.end(),
                         [](const Drill& a, const Drill& b) { return a.day < b.day; }))
       std::stable_sort(p.drills.begin(), p.drills.end(),
-                     [](const Drill& a, const Drill& b) { return a.day < b.day; });
+                       [](const Drill& a, const Drill& b) { return a.day < b.day; });
 }
 
 ClassReport ReadClass(const std::vector<std::string>& folders) {

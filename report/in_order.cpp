@@ -35,9 +35,9 @@ void InOrder(size_t count, size_t threads, size_t slots, const std::function<voi
   // worker when a part is used (one more may start), all of them when no part is left.
   std::mutex mutex;
   std::condition_variable partMade, slotFree;
-  size_t next = 0;      // the next part to make
-  size_t used = 0;      // parts used so far
-  size_t awaited = 0;   // the part the caller waits for
+  size_t next = 0;     // the next part to make
+  size_t used = 0;     // parts used so far
+  size_t awaited = 0;  // the part the caller waits for
   std::vector<char> made(count, 0);
   auto work = [&] {
     std::unique_lock lock(mutex);

@@ -383,9 +383,9 @@ void SectionRows(std::string& out, const ClassReport& report, const Pupil& p, si
   // picks the columns by place): long cards make long tables.
   TextWriter w(out);
   // Drills that count are numbered from 1.
-  auto number = static_cast<size_t>(std::count_if(
-      p.drills.begin(), p.drills.begin() + static_cast<ptrdiff_t>(begin),
-      [](const Drill& d) { return d.Counts(); }));
+  auto number = static_cast<size_t>(std::count_if(p.drills.begin(),
+                                                  p.drills.begin() + static_cast<ptrdiff_t>(begin),
+                                                  [](const Drill& d) { return d.Counts(); }));
   for (size_t k = begin; k < end; ++k) {
     const Drill& d = p.drills[k];
     if (!d.Counts()) {

@@ -16,7 +16,7 @@ namespace tq::report {
 class TableLines {
  public:
   explicit TableLines(const ClassReport& report);  // the folders' fields, made once
-  static std::string_view Heading();                // the byte-order mark and the heading line
+  static std::string_view Heading();               // the byte-order mark and the heading line
   // One line per drill that counts of the pupil's drills [begin, end).
   void Append(const Pupil& pupil, size_t begin, size_t end, std::string& out) const;
 

@@ -53,10 +53,10 @@ class TextWriter {
       return Whole(static_cast<uint32_t>(value));
     OtherPlainNumber(value);
   }
-  void RussianDate(int32_t day);                   // "09.01.2008"
-  void IsoDate(int32_t day);                       // "2008-01-09"
-  void ShortDate(int32_t day);                     // "09.01.08"
-  void Html(std::string_view utf8);                // escaped as Html escapes it
+  void RussianDate(int32_t day);     // "09.01.2008"
+  void IsoDate(int32_t day);         // "2008-01-09"
+  void ShortDate(int32_t day);       // "09.01.08"
+  void Html(std::string_view utf8);  // escaped as Html escapes it
   void Flush();
 
  private:

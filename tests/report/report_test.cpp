@@ -274,15 +274,14 @@ TEST(ReportText, NumbersDatesAndTextsAsThePageAndTheTableWriteThem) {
     int places;
     const char* text;
   };
-  for (const Russian& c : {Russian{0, 6, "0"}, Russian{-0.0, 6, "0"}, Russian{7, 6, "7"},
-                           Russian{10, 1, "10"}, Russian{99, 6, "99"}, Russian{100, 6, "100"},
-                           Russian{999, 6, "999"}, Russian{1000, 6, "1000"},
-                           Russian{9999, 6, "9999"}, Russian{10000, 6, "10000"},
-                           Russian{4294967296.0, 6, "4294967296"}, Russian{-86380, 6, "-86380"},
-                           Russian{12.5, 1, "12,5"}, Russian{70.0 / 6, 1, "11,7"},
-                           Russian{14.5, 2, "14,5"}, Russian{0.05, 1, "0,1"},
-                           Russian{-0.04, 1, "0"}, Russian{-2.5, 1, "-2,5"},
-                           Russian{1234567.125, 6, "1234567,125"}})
+  for (const Russian& c :
+       {Russian{0, 6, "0"}, Russian{-0.0, 6, "0"}, Russian{7, 6, "7"}, Russian{10, 1, "10"},
+        Russian{99, 6, "99"}, Russian{100, 6, "100"}, Russian{999, 6, "999"},
+        Russian{1000, 6, "1000"}, Russian{9999, 6, "9999"}, Russian{10000, 6, "10000"},
+        Russian{4294967296.0, 6, "4294967296"}, Russian{-86380, 6, "-86380"},
+        Russian{12.5, 1, "12,5"}, Russian{70.0 / 6, 1, "11,7"}, Russian{14.5, 2, "14,5"},
+        Russian{0.05, 1, "0,1"}, Russian{-0.04, 1, "0"}, Russian{-2.5, 1, "-2,5"},
+        Russian{1234567.125, 6, "1234567,125"}})
     EXPECT_EQ(RussianNumber(c.value, c.places), c.text) << c.value << " to " << c.places;
   struct Plain {
     float value;
