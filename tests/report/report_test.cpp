@@ -243,6 +243,36 @@ TEST(ReportFile, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
   EXPECT_EQ(dir.Read("page.html"), "page");
 }
 
+// The old file is swapped out and removed, a hard link to it elsewhere keeps the old bytes, and a
+// folder in the target's place is neither swapped nor emptied: the write fails and nothing stays.
+TEST(ReportFile, TheOldFileGoesAndAFolderInItsPlaceStays) {
+  TempFolder dir;
+  dir.Write("page.html", "old");
+  std::filesystem::create_hard_link(dir.PathOf("page.html"), dir.PathOf("kept.html"));
+  {
+    WholeFile file(dir.PathOf("page.html"));
+    ASSERT_TRUE(file.Open());
+    file.Write("new");
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(dir.Read("page.html"), "new");
+  EXPECT_EQ(dir.Read("kept.html"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+  std::filesystem::create_directory(dir.PathOf("table.csv"));
+  dir.Write("table.csv/inside", "x");
+  {
+    WholeFile file(dir.PathOf("table.csv"));
+    ASSERT_TRUE(file.Open());
+    file.Write("table");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.error(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("table.csv")));
+  EXPECT_EQ(dir.Read("table.csv/inside"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
 TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
   const struct {
     const char* in;
