@@ -243,31 +243,34 @@ TEST(ReportFile, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
   EXPECT_EQ(dir.Read("page.html"), "page");
 }
 
+// `bytes` written whole to `path`: whether they were put in place; `error` the file's error.
+bool WriteWhole(const std::string& path, const std::string& bytes, int& error) {
+  WholeFile file(path);
+  bool done = false;
+  if (file.Open()) {
+    file.Write(bytes);
+    done = file.Commit();
+  }
+  error = file.error();
+  return done;
+}
+
 // The old file is swapped out and removed, a hard link to it elsewhere keeps the old bytes, and a
 // folder in the target's place is neither swapped nor emptied: the write fails and nothing stays.
 TEST(ReportFile, TheOldFileGoesAndAFolderInItsPlaceStays) {
   TempFolder dir;
   dir.Write("page.html", "old");
   std::filesystem::create_hard_link(dir.PathOf("page.html"), dir.PathOf("kept.html"));
-  {
-    WholeFile file(dir.PathOf("page.html"));
-    ASSERT_TRUE(file.Open());
-    file.Write("new");
-    ASSERT_TRUE(file.Commit());
-  }
+  int error = 0;
+  ASSERT_TRUE(WriteWhole(dir.PathOf("page.html"), "new", error));
   EXPECT_EQ(dir.Read("page.html"), "new");
   EXPECT_EQ(dir.Read("kept.html"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
   std::filesystem::create_directory(dir.PathOf("table.csv"));
   dir.Write("table.csv/inside", "x");
-  {
-    WholeFile file(dir.PathOf("table.csv"));
-    ASSERT_TRUE(file.Open());
-    file.Write("table");
-    EXPECT_FALSE(file.Commit());
-    EXPECT_NE(file.error(), 0);
-  }
+  EXPECT_FALSE(WriteWhole(dir.PathOf("table.csv"), "table", error));
+  EXPECT_NE(error, 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("table.csv")));
   EXPECT_EQ(dir.Read("table.csv/inside"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
