@@ -1,5 +1,6 @@
 #include "card/card_rows.h"
 
+#include <bit>
 #include <cstring>
 
 #include "card/card_format.h"
@@ -45,6 +46,19 @@ int DaysInMonth(int year, int month) {
 // "DD-MM-YYYY", the form the date text has; "." and "/" are taken as separators too, and a
 // day or month of one digit.
 std::optional<int32_t> ReadDate(std::string_view text) {
+  auto digit = [&](size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+  if (text.size() == 10 && text[2] == '-' && text[5] == '-') {  // as the program writes it
+    bool digits = true;
+    for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) digits = digits && digit(i) <= 9;
+    if (digits) {
+      const int day = static_cast<int>(digit(0) * 10 + digit(1));
+      const int month = static_cast<int>(digit(3) * 10 + digit(4));
+      const int year =
+          static_cast<int>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
+      if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+      return DaysFromCivil(year, month, day);
+    }
+  }
   const size_t first = text.find_first_of("-./");
   if (first == std::string_view::npos) return std::nullopt;
   const size_t second = text.find(text[first], first + 1);
@@ -95,18 +109,51 @@ CardText ReadCardText(std::string_view bytes) {
 
 namespace {
 
-// Calls cell(text) for each cell of a row line, in order; returns how many there are.
+// Whether the 9 bytes at `p` are kCellJoin, compared as a word and a byte.
+bool IsCellJoin(const char* p) {
+  static_assert(kCellJoin.size() == 9);
+  uint64_t word = 0, join = 0;
+  std::memcpy(&word, p, 8);
+  std::memcpy(&join, kCellJoin.data(), 8);
+  return word == join && p[8] == kCellJoin[8];
+}
+
+// Calls cell(text) for each cell of a row line, in order; returns how many there are. Cells
+// are short, so the joins are found by a word-wide scan for each '<' rather than a search call
+// per cell.
 template <typename Cell>
 size_t ForEachCell(std::string_view line, Cell cell) {
-  std::string_view inner =
-      line.substr(kRowStart.size(), line.size() - kRowStart.size() - kRowEnd.size());
+  const char* from = line.data() + kRowStart.size();
+  const char* const end = line.data() + line.size() - kRowEnd.size();
+  // The first '<' in [p, end), or end: eight bytes at a time, each compared at once (a byte of
+  // the word that is '<' becomes zero, and the lowest zero byte is found exactly).
+  auto tagStart = [end](const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+      constexpr uint64_t kTags = kOnes * static_cast<unsigned char>('<');
+      for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        word ^= kTags;
+        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+        if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+      }
+    }
+    while (p < end && *p != '<') ++p;
+    return p;
+  };
   size_t count = 0;
-  for (;;) {
-    const size_t join = inner.find(kCellJoin);
-    cell(count++, inner.substr(0, join));
-    if (join == std::string_view::npos) return count;
-    inner.remove_prefix(join + kCellJoin.size());
+  for (const char* p = tagStart(from); p < end; p = tagStart(p)) {
+    if (static_cast<size_t>(end - p) >= kCellJoin.size() && IsCellJoin(p)) {
+      cell(count++, std::string_view(from, static_cast<size_t>(p - from)));
+      p += kCellJoin.size();
+      from = p;
+    } else {
+      ++p;
+    }
   }
+  cell(count++, std::string_view(from, static_cast<size_t>(end - from)));
+  return count;
 }
 
 }  // namespace

@@ -84,8 +84,13 @@ FolderListing ListFolder(const std::string& folder) {
 }
 
 bool ReadCard(const std::string& folder, FoundCard& card, std::string& bytes) {
-  bytes.clear();
-  if (card.problem != CardProblem::None) return false;
+  // `bytes` keeps its length from the card before until the end, so that only room beyond it
+  // is cleared before the read fills it.
+  auto fail = [&] {
+    bytes.clear();
+    return false;
+  };
+  if (card.problem != CardProblem::None) return fail();
   const std::string path = folder + "/" + card.fileName;
   // Checked again just before opening, and opened without blocking, so that something put in
   // the card's place since the listing (a FIFO, say) cannot make the report wait.
@@ -93,34 +98,35 @@ bool ReadCard(const std::string& folder, FoundCard& card, std::string& bytes) {
   if (::stat(path.c_str(), &before) != 0) {
     card.problem = CardProblem::Unreadable;
     card.error = errno;
-    return false;
+    return fail();
   }
   if (!S_ISREG(before.st_mode)) {
     card.problem = CardProblem::NotAFile;
-    return false;
+    return fail();
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     card.problem = CardProblem::Unreadable;
     card.error = errno;
-    return false;
+    return fail();
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
       st.st_dev != before.st_dev) {
     ::close(fd);
     card.problem = CardProblem::NotAFile;
-    return false;
+    return fail();
   }
   card.size = static_cast<uint64_t>(st.st_size);
   if (card.size > kMaxCardBytes) {
     ::close(fd);
     card.problem = CardProblem::TooLarge;
-    return false;
+    return fail();
   }
   // Read to the end, whatever the size said: a card that grows while it is read is cut at the
-  // limit and counted too large.
-  bytes.resize(static_cast<size_t>(card.size) + 1);  // one more: the end is seen in one read
+  // limit and counted too large. Room for one more byte than the size: the end is seen in one
+  // read.
+  if (bytes.size() < card.size + 1) bytes.resize(static_cast<size_t>(card.size) + 1);
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {
@@ -141,10 +147,7 @@ bool ReadCard(const std::string& folder, FoundCard& card, std::string& bytes) {
     done += static_cast<size_t>(n);
   }
   ::close(fd);
-  if (card.problem != CardProblem::None) {
-    bytes.clear();
-    return false;
-  }
+  if (card.problem != CardProblem::None) return fail();
   bytes.resize(done);
   return true;
 }

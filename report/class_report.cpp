@@ -14,6 +14,13 @@ namespace {
 
 constexpr size_t kRecent = 10;
 
+// A cell's number as a float, at once for the values a card holds and through RoundToFloat for
+// the rest (beyond the float's range, or not a number).
+float ToFloat(double value) {
+  return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
+                                                               : RoundToFloat(value);
+}
+
 Pupil& PupilNamed(ClassReport& report, const std::string& name) {
   for (Pupil& p : report.pupils)
     if (p.name == name) return p;
@@ -47,6 +54,9 @@ CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
   part.size = bytes.size();
   if (!card.signatureLine) return part;
   part.drills.reserve(card.rowLines.size());
+  // Room for the texts at once (a comment is a small part of its row), so that they are not
+  // copied as they grow; room not written takes no memory.
+  part.texts.reserve(bytes.size() / 4);
   // A row whose date does not read keeps its place after the row before it.
   int32_t place = std::numeric_limits<int32_t>::min();
   std::string comment;  // one row's comment as typed, its room used again
@@ -63,17 +73,21 @@ CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
     if (row.fault == RowFault::None) {
       d.minus = row.minus;
       d.hasPlaces = row.places.has_value();
-      d.places = RoundToFloat(row.places.value_or(0));
-      d.problems = RoundToFloat(row.problems);
-      d.pairs = RoundToFloat(row.pairs);
-      d.digits = RoundToFloat(row.digits);
-      d.correct = RoundToFloat(row.correct);
-      d.percent = RoundToFloat(row.percent);
+      d.places = ToFloat(row.places.value_or(0));
+      d.problems = ToFloat(row.problems);
+      d.pairs = ToFloat(row.pairs);
+      d.digits = ToFloat(row.digits);
+      d.correct = ToFloat(row.correct);
+      d.percent = ToFloat(row.percent);
       d.pastMidnight = row.seconds < 0;
-      d.seconds = RoundToFloat(DrillSeconds(row.seconds));
-      comment.clear();
-      AppendCommentFromCell(comment, row.comment);
-      AppendUtf8(part.texts, comment);
+      d.seconds = ToFloat(DrillSeconds(row.seconds));
+      if (row.comment.find('&') == std::string_view::npos) {  // as typed already
+        AppendUtf8(part.texts, row.comment);
+      } else {
+        comment.clear();
+        AppendCommentFromCell(comment, row.comment);
+        AppendUtf8(part.texts, comment);
+      }
     } else {
       AppendUtf8(part.texts, line);
     }
@@ -114,8 +128,10 @@ void FinishClass(ClassReport& report) {
             [](const Pupil& a, const Pupil& b) { return a.name < b.name; });
   // Oldest first; rows of one day keep the order of the folders and of the card.
   for (Pupil& p : report.pupils)
-    std::stable_sort(p.drills.begin(), p.drills.end(),
-                     [](const Drill& a, const Drill& b) { return a.day < b.day; });
+    if (!std::is_sorted(p.drills.begin(), p.drills.end(),
+                        [](const Drill& a, const Drill& b) { return a.day < b.day; }))
+      std::stable_sort(p.drills.begin(), p.drills.end(),
+                       [](const Drill& a, const Drill& b) { return a.day < b.day; });
 }
 
 ClassReport ReadClass(const std::vector<std::string>& folders) {
@@ -162,6 +178,20 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
       });
   FinishClass(report);
   return report;
+}
+
+std::vector<DrillRun> DrillRuns(const ClassReport& report, size_t drills) {
+  drills = std::max<size_t>(drills, 1);
+  std::vector<DrillRun> runs;
+  for (size_t i = 0; i < report.pupils.size(); ++i) {
+    const size_t n = report.pupils[i].drills.size();
+    size_t begin = 0;
+    do {
+      runs.push_back({i, begin, std::min(begin + drills, n)});
+      begin += drills;
+    } while (begin < n);
+  }
+  return runs;
 }
 
 std::optional<double> SecondsPerProblem(const Drill& drill) {

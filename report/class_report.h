@@ -98,6 +98,20 @@ void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil
                   const std::string& fileName, std::string_view bytes);
 void FinishClass(ClassReport& report);
 
+// A run of one pupil's drills, [begin, end): the writers make the page and the table a run at a
+// time, so that what they hold at once stays small whatever the cards' length.
+struct DrillRun {
+  size_t pupil = 0;
+  size_t begin = 0, end = 0;
+};
+inline constexpr size_t kRunDrills = 1000;
+// Runs made ahead of the one written, for each helper: the workers run on past a long one (the
+// first of a pupil's page, with the charts).
+inline constexpr size_t kRunSlots = 2;
+// Every pupil's drills in runs of at most `drills`, pupil by pupil, oldest first; a pupil with
+// no drill has one empty run.
+std::vector<DrillRun> DrillRuns(const ClassReport& report, size_t drills);
+
 // A pupil's figures over the drills that count (faulty rows left out). Means and the best are
 // absent when no drill counts; seconds per problem when no counted drill of the last ten has a
 // problem.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card/card_rows.h"
@@ -58,15 +59,9 @@ void OpenInBrowser(const std::string& page) {
                  std::strerror(result));
 }
 
-// Writes one file whole; the error text when it could not be.
-template <typename Writer>
-std::string WriteWhole(const std::string& path, Writer write) {
-  WholeFile file(path);
-  if (file.Open()) {
-    write(file);
-    if (file.Commit()) return {};
-  }
-  return SafeUtf8(path) + ": " + ErrorText(file.error());
+// The error text of a file that could not be written.
+std::string WriteError(const WholeFile& file) {
+  return SafeUtf8(file.path()) + ": " + ErrorText(file.error());
 }
 
 }  // namespace
@@ -114,10 +109,27 @@ int main(int argc, char** argv) {
   }
 
   const ClassReport report = ReadClass(folders);
-  // One after the other, so that the buffers of one are gone before the other's are made.
-  const std::string pageError =
-      WriteWhole(page, [&](WholeFile& f) { WritePage(report, Today(), f); });
-  const std::string tableError = WriteWhole(table, [&](WholeFile& f) { WriteTable(report, f); });
+  // Both at once, each on a thread of its own with its own helpers, so that writing one out
+  // does not wait for the other; a file that cannot be made does not keep the other from being
+  // written.
+  WholeFile pageFile(page), tableFile(table);
+  const bool pageOpen = pageFile.Open();
+  const bool tableOpen = tableFile.Open();
+  bool tableDone = false;
+  std::thread tableWriter([&] {
+    if (tableOpen) {
+      WriteTable(report, tableFile);
+      tableDone = tableFile.Commit();
+    }
+  });
+  bool pageDone = false;
+  if (pageOpen) {
+    WritePage(report, Today(), pageFile);
+    pageDone = pageFile.Commit();
+  }
+  tableWriter.join();
+  const std::string pageError = pageDone ? "" : WriteError(pageFile);
+  const std::string tableError = tableDone ? "" : WriteError(tableFile);
   if (!pageError.empty() || !tableError.empty()) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s\n",
                  (pageError.empty() ? tableError : pageError).c_str());
@@ -127,5 +139,8 @@ int main(int argc, char** argv) {
               SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
               report.DrillCount(), report.strange.size());
   if (open) OpenInBrowser(page);
-  return 0;
+  // Done: the cards' rows go with the process, which hands all its memory back at once,
+  // rather than block by block (a long class holds a hundred blocks or more).
+  std::fflush(stdout);
+  _exit(0);
 }

@@ -15,6 +15,7 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kSparkDrills = 30;
+constexpr size_t kPartBytes = 192 * 1024;  // room for a run of rows and a pupil's charts
 
 constexpr const char* kStyle = R"CSS(
 *{box-sizing:border-box}
@@ -35,7 +36,8 @@ th{background:#e9eef7;font-weight:600;font-size:12px}
 table.class td{white-space:nowrap}
 table.class td.set{white-space:normal;font-size:12px}
 table.rows{font-size:12px}
-table.rows td.c{text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}
+table.rows td:nth-child(12){text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}
+table.rows td:nth-child(13){text-align:left}
 tr.bad td{background:#fbe3e3;color:#7a1616}
 tr.bad td.line{text-align:left;font-family:"DejaVu Sans Mono",monospace;overflow-wrap:anywhere}
 .mark{font-size:11px;color:#7a1616}
@@ -104,20 +106,23 @@ std::string FaultText(const Drill& d) {
 
 // A coordinate of a chart, to a tenth of a unit, written from whole tenths: charts of long
 // cards have thousands of them.
-void AppendCoord(std::string& out, double v) {
-  const long long tenths = std::llround(v * 10);
-  if (tenths < 0) out += '-';
-  const long long magnitude = tenths < 0 ? -tenths : tenths;
-  AppendPlainNumber(out, static_cast<double>(magnitude / 10));
+void PutCoord(TextWriter& out, double v) {
+  const double scaled = v * 10;
+  const auto tenths = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+  if (tenths < 0) out.Char('-');
+  const auto magnitude = static_cast<uint64_t>(tenths < 0 ? -tenths : tenths);
+  out.Whole(magnitude / 10);
   if (magnitude % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + magnitude % 10);
+    out.Char('.');
+    out.Char(static_cast<char>('0' + magnitude % 10));
   }
 }
 
 std::string Coord(double v) {
   std::string text;
-  AppendCoord(text, v);
+  TextWriter out(text);
+  PutCoord(out, v);
+  out.Flush();
   return text;
 }
 
@@ -181,25 +186,35 @@ void LineChart(std::string& out, const std::string& title, const std::vector<Poi
     }
   }
   if (!points.empty()) {
-    out += "<polyline class=\"";
-    out += cls;
-    out += "\" points=\"";
+    TextWriter w(out);
+    w.Text("<polyline class=\"");
+    w.Text(cls);
+    w.Text("\" points=\"");
+    // With more drills than units across, a line's points are written to the whole unit (about
+    // a pixel of the chart as shown): a tenth would be finer than the line drawn through them.
+    const bool dense = static_cast<double>(drills) > plotW;
+    auto coord = [&](double v) {
+      if (dense && v >= 0)
+        w.Whole(static_cast<uint64_t>(v + 0.5));
+      else
+        PutCoord(w, v);
+    };
     for (size_t k = 0; k < points.size(); ++k) {
-      if (k > 0) out += ' ';
-      AppendCoord(out, x(points[k].index));
-      out += ',';
-      AppendCoord(out, y(points[k].value));
+      if (k > 0) w.Char(' ');
+      coord(x(points[k].index));
+      w.Char(',');
+      coord(y(points[k].value));
     }
-    out += "\"/>";
+    w.Text("\"/>");
     if (points.size() <= 60) {
       for (const Point& p : points) {
-        out += "<circle class=\"dot-";
-        out += cls;
-        out += "\" r=\"3\" cx=\"";
-        AppendCoord(out, x(p.index));
-        out += "\" cy=\"";
-        AppendCoord(out, y(p.value));
-        out += "\"/>";
+        w.Text("<circle class=\"dot-");
+        w.Text(cls);
+        w.Text("\" r=\"3\" cx=\"");
+        PutCoord(w, x(p.index));
+        w.Text("\" cy=\"");
+        PutCoord(w, y(p.value));
+        w.Text("\"/>");
       }
     }
   } else {
@@ -311,8 +326,9 @@ void ClassTable(std::string& out, const ClassReport& report,
   out += "</tbody></table>";
 }
 
-void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
-                  const PupilFigures& f) {
+// The start of a pupil's section: its heading, the two charts and the head of its table of rows.
+void SectionHead(std::string& out, const ClassReport& report, const Pupil& p,
+                 const PupilFigures& f) {
   const std::string name = Html(FromCore(p.name));
   out += "<section class=\"pupil\" id=\"" + PupilAnchor(p) + "\"><h2>" + name + "</h2><p>";
   out += p.folders.size() == 1 ? "Папка: " : "Папки: ";
@@ -349,55 +365,68 @@ void PupilSection(std::string& out, const ClassReport& report, const Pupil& p,
       "<th>Секунд</th><th>Сек. на пример</th><th class=\"t\">Комментарий</th>";
   if (manyFolders) out += "<th class=\"t\">Папка</th>";
   out += "</tr></thead><tbody>";
+}
+
+// Drills [begin, end) of a pupil's table of rows.
+void SectionRows(std::string& out, const ClassReport& report, const Pupil& p, size_t begin,
+                 size_t end) {
+  const bool manyFolders = report.folders.size() > 1;
   const int columns = manyFolders ? 13 : 12;
   std::vector<std::string> folderCells;
   for (const FolderState& folder : report.folders)
-    folderCells.push_back("<td class=\"t\">" + Html(SafeUtf8(folder.shown)));
-  // Rows close no cell nor row, as HTML allows: a long card's table takes a third less.
-  size_t number = 0;
-  for (const Drill& d : p.drills) {
+    folderCells.push_back("<td>" + Html(SafeUtf8(folder.shown)));
+  // Rows close no cell nor row, as HTML allows, and their cells carry no class (the style
+  // picks the columns by place): long cards make long tables.
+  TextWriter w(out);
+  // Drills that count are numbered from 1.
+  auto number = static_cast<size_t>(std::count_if(p.drills.begin(),
+                                                  p.drills.begin() + static_cast<ptrdiff_t>(begin),
+                                                  [](const Drill& d) { return d.Counts(); }));
+  for (size_t k = begin; k < end; ++k) {
+    const Drill& d = p.drills[k];
     if (!d.Counts()) {
-      out += "<tr class=\"bad\"><td>—<td colspan=\"" + std::to_string(columns - 1) +
+      w.Text("<tr class=\"bad\"><td>—<td colspan=\"" + std::to_string(columns - 1) +
              "\" class=\"line\"><span class=\"mark\">⚠ не учтена: " + Html(FaultText(d)) +
-             "</span><br>";
-      AppendHtml(out, p.TextOf(d));
-      out += '\n';
+             "</span><br>");
+      w.Html(p.TextOf(d));
+      w.Char('\n');
       continue;
     }
-    out += "<tr><td>";
-    AppendPlainNumber(out, static_cast<double>(++number));
-    out += "<td>";
-    AppendRussianDate(out, d.day);
+    w.Text("<tr><td>");
+    w.Whole(++number);
+    w.Text("<td>");
+    w.RussianDate(d.day);
     for (const float v : {d.problems, d.pairs, d.digits}) {
-      out += "<td>";
-      AppendRussianNumber(out, v, 6);
+      w.Text("<td>");
+      w.RussianNumber(v, 6);
     }
-    out += d.minus == 1 ? "<td>да<td>" : "<td>нет<td>";
+    w.Text(d.minus == 1 ? "<td>да<td>" : "<td>нет<td>");
     if (d.hasPlaces)
-      AppendRussianNumber(out, d.places, 6);
+      w.RussianNumber(d.places, 6);
     else
-      out += "—";
+      w.Text("—");
     for (const float v : {d.correct, d.percent, d.seconds}) {
-      out += "<td>";
-      AppendRussianNumber(out, v, 6);
+      w.Text("<td>");
+      w.RussianNumber(v, 6);
     }
-    if (d.pastMidnight) out += " <span class=\"night\">(через полночь)</span>";
-    out += "<td>";
+    if (d.pastMidnight) w.Text(" <span class=\"night\">(через полночь)</span>");
+    w.Text("<td>");
     if (const auto spp = SecondsPerProblem(d))
-      AppendRussianNumber(out, *spp, 1);
+      w.RussianNumber(*spp, 1);
     else
-      out += "—";
-    out += "<td class=\"c\">";
-    AppendHtml(out, p.TextOf(d));
-    if (manyFolders) out += folderCells[d.folder];
-    out += '\n';
+      w.Text("—");
+    w.Text("<td>");
+    w.Html(p.TextOf(d));
+    if (manyFolders) w.Text(folderCells[d.folder]);
+    w.Char('\n');
   }
-  out += "</tbody></table></section>";
+  w.Flush();
 }
 
-}  // namespace
+constexpr std::string_view kSectionEnd = "</tbody></table></section>";
 
-void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
+// The page's beginning: its head, the heading, the notes and the class table.
+std::string PageStart(const ClassReport& report, int32_t today) {
   std::string chunk;
   chunk.reserve(1 << 17);
   chunk +=
@@ -408,34 +437,48 @@ void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
   chunk += "</style></head><body>";
   Heading(chunk, report, today);
   Notes(chunk, report);
+  if (report.pupils.empty()) {
+    chunk += "<p>В папках нет карточек учеников.</p>";
+    return chunk;
+  }
   std::vector<PupilFigures> figures;
   figures.reserve(report.pupils.size());
   for (const Pupil& p : report.pupils) figures.push_back(FiguresOf(p));
-  if (report.pupils.empty()) {
-    chunk += "<p>В папках нет карточек учеников.</p>";
-  } else {
-    ClassTable(chunk, report, figures);
-    out.Write(chunk);
-    chunk.clear();
-    // The pupils' sections are made several at a time and written in order.
-    const size_t threads = ReportThreads();
-    std::vector<std::string> sections(threads);
-    InOrder(
-        report.pupils.size(), threads,
-        [&](size_t i) {
-          // Room for the whole section at once: a buffer that grows is moved page by page.
-          std::string& section = sections[i % threads];
-          section.reserve(4096 + report.pupils[i].drills.size() * 200 +
-                          report.pupils[i].texts.size());
-          PupilSection(section, report, report.pupils[i], figures[i]);
-        },
-        [&](size_t i) {
-          out.Write(sections[i % threads]);
-          sections[i % threads].clear();
-        });
-  }
-  chunk += "</body></html>\n";
-  out.Write(chunk);
+  ClassTable(chunk, report, figures);
+  return chunk;
+}
+
+}  // namespace
+
+void WritePage(const ClassReport& report, int32_t today, WholeFile& out) {
+  // The pupils' sections are made a few hundred rows at a time, several pieces at once, and
+  // written in order: a piece's buffer stays small, and the writing keeps pace. The page's
+  // beginning is made while the first pieces are: it needs every pupil's figures.
+  const std::vector<DrillRun> runs = DrillRuns(report, kRunDrills);
+  const size_t threads = ReportThreads(), slots = kRunSlots * threads;
+  // Each slot's room made once, enough for a run of rows and, in a pupil's first, the charts
+  // of a few thousand drills: a buffer that grows is moved, and handing its old room back to
+  // the system stops every thread of the process for a moment. Room not written takes no
+  // memory.
+  std::vector<std::string> parts(slots);
+  for (std::string& part : parts) part.reserve(kPartBytes);
+  InOrder(
+      runs.size(), threads, slots,
+      [&](size_t i) {
+        const DrillRun& run = runs[i];
+        const Pupil& p = report.pupils[run.pupil];
+        std::string& part = parts[i % slots];
+        if (run.begin == 0) SectionHead(part, report, p, FiguresOf(p));
+        SectionRows(part, report, p, run.begin, run.end);
+        if (run.end == p.drills.size()) part += kSectionEnd;
+      },
+      [&](size_t i) {
+        if (i == 0) out.Write(PageStart(report, today));
+        out.Write(parts[i % slots]);
+        parts[i % slots].clear();
+      });
+  if (runs.empty()) out.Write(PageStart(report, today));
+  out.Write("</body></html>\n");
 }
 
 }  // namespace tq::report

@@ -13,85 +13,179 @@ namespace tq::report {
 
 namespace {
 
-// A whole number of at most 15 digits, written at once; false for any other value.
-bool AppendWhole(std::string& out, double value) {
-  if (!(value > -1e15 && value < 1e15) || value != std::floor(value)) return false;
-  char digits[24];
-  const auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value == 0 ? 0 : value));
-  out.append(digits, end);
+// |value| when it is a whole number below 10^15, as most of a card's numbers are.
+bool WholeMagnitude(double value, uint64_t& magnitude) {
+  if (!(value > -1e15 && value < 1e15)) return false;
+  const auto whole = static_cast<int64_t>(value);
+  if (static_cast<double>(whole) != value) return false;
+  magnitude = static_cast<uint64_t>(whole < 0 ? -whole : whole);
   return true;
 }
 
-void Append2(std::string& out, int v) {
-  out += static_cast<char>('0' + v / 10 % 10);
-  out += static_cast<char>('0' + v % 10);
+char* Put2(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10 % 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
-void Append4(std::string& out, int v) {
-  Append2(out, v / 100 % 100);
-  Append2(out, v % 100);
+// Decimal digits; most of a report's numbers have one to four, written two at a time.
+char* PutWhole(char* p, uint64_t value) {
+  if (value < 10) {
+    *p = static_cast<char>('0' + value);
+    return p + 1;
+  }
+  if (value < 100) return Put2(p, static_cast<int>(value));
+  if (value < 1000) {
+    *p = static_cast<char>('0' + value / 100);
+    return Put2(p + 1, static_cast<int>(value % 100));
+  }
+  if (value < 10000)
+    return Put2(Put2(p, static_cast<int>(value / 100)), static_cast<int>(value % 100));
+  return std::to_chars(p, p + 20, value).ptr;
 }
 
-struct Civil {
-  int year = 0, month = 0, day = 0;
-};
-Civil CivilOf(int32_t days) {
-  Civil c;
-  CivilFromDays(days, c.year, c.month, c.day);
-  return c;
-}
+char* Put4(char* p, int v) { return Put2(Put2(p, v / 100 % 100), v % 100); }
 
 }  // namespace
 
-void AppendRussianNumber(std::string& out, double value, int places) {
-  if (AppendWhole(out, value)) return;
-  const double scale = std::pow(10.0, places);
+void TextWriter::Flush() {
+  out_.append(buffer_, static_cast<size_t>(p_ - buffer_));
+  p_ = buffer_;
+}
+
+void TextWriter::LongText(std::string_view text) {
+  Flush();
+  if (text.size() > kBytes) {
+    out_.append(text);
+    return;
+  }
+  std::memcpy(p_, text.data(), text.size());
+  p_ += text.size();
+}
+
+char* TextWriter::Digits(char* p, uint64_t value) { return PutWhole(p, value); }
+
+void TextWriter::OtherRussianNumber(double value, int places) {
+  char* p = Room(48);
+  uint64_t whole = 0;
+  if (WholeMagnitude(value, whole)) {
+    if (value < 0) *p++ = '-';
+    p_ = PutWhole(p, whole);
+    return;
+  }
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  const double scale = places >= 0 && places <= 8 ? kPowers[places] : std::pow(10.0, places);
   const double scaled = FloorOf(value * scale + 0.5);
   if (!(std::fabs(scaled) < 1e15)) {
-    const size_t from = out.size();
-    out += PlainNumberText(scaled / scale);
-    for (size_t i = from; i < out.size(); ++i)
-      if (out[i] == '.') out[i] = ',';
+    std::string text = PlainNumberText(scaled / scale);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    Text(text);
     return;
   }
   // Whole units, then the decimals without the zeros they end in: 14,5 and not 14,50.
-  long long units = static_cast<long long>(std::fabs(scaled));
-  long long power = 1;
+  auto units = static_cast<uint64_t>(std::fabs(scaled));
+  uint64_t power = 1;
   for (int i = 0; i < places; ++i) power *= 10;
-  long long fraction = units % power;
+  uint64_t fraction = units % power;
   units /= power;
-  if (scaled < 0 && (units != 0 || fraction != 0)) out += '-';
-  AppendWhole(out, static_cast<double>(units));
+  if (scaled < 0 && (units != 0 || fraction != 0)) *p++ = '-';
+  p = PutWhole(p, units);
   int digits = places;
   while (digits > 0 && fraction % 10 == 0) {
     fraction /= 10;
     --digits;
   }
-  if (digits == 0) return;
-  out += ',';
-  char text[24];
-  for (int i = digits - 1; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
+  if (digits > 0) {
+    *p++ = ',';
+    for (int i = digits - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += digits;
   }
-  out.append(text, static_cast<size_t>(digits));
+  p_ = p;
 }
 
-void AppendPlainNumber(std::string& out, double value) {
-  if (!AppendWhole(out, value)) out += PlainNumberText(value);
+void TextWriter::PlainNumber(double value) {
+  uint64_t whole = 0;
+  if (!WholeMagnitude(value, whole)) return Text(PlainNumberText(value));
+  char* p = Room(21);
+  if (value < 0) *p++ = '-';
+  p_ = PutWhole(p, whole);
 }
 
-void AppendPlainNumber(std::string& out, float value) {
-  if (AppendWhole(out, value)) return;
-  if (!std::isfinite(value)) {
-    out += PlainNumberText(static_cast<double>(value));
-    return;
+void TextWriter::OtherPlainNumber(float value) {
+  uint64_t whole = 0;
+  if (!std::isfinite(value)) return Text(PlainNumberText(static_cast<double>(value)));
+  char* p = Room(48);
+  if (WholeMagnitude(value, whole)) {
+    if (value < 0) *p++ = '-';
+    p_ = PutWhole(p, whole);
+  } else {
+    p_ = std::to_chars(p, p + 48, value).ptr;
   }
-  char digits[48];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end);
 }
+
+void TextWriter::Civil(int32_t day) {
+  if (day == civilOf_) return;  // a pupil's rows come a day at a time
+  CivilFromDays(day, year_, month_, day_);
+  civilOf_ = day;
+}
+
+void TextWriter::RussianDate(int32_t day) {
+  Civil(day);
+  char* p = Put2(Room(10), day_);
+  *p++ = '.';
+  p = Put2(p, month_);
+  *p++ = '.';
+  p_ = Put4(p, year_);
+}
+
+void TextWriter::IsoDate(int32_t day) {
+  Civil(day);
+  char* p = Put4(Room(10), year_);
+  *p++ = '-';
+  p = Put2(p, month_);
+  *p++ = '-';
+  p_ = Put2(p, day_);
+}
+
+void TextWriter::ShortDate(int32_t day) {
+  Civil(day);
+  char* p = Put2(Room(8), day_);
+  *p++ = '.';
+  p = Put2(p, month_);
+  *p++ = '.';
+  p_ = Put2(p, year_ % 100);
+}
+
+void TextWriter::Html(std::string_view utf8) {
+  size_t from = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (static_cast<unsigned char>(utf8[i]) > '>') continue;  // above every character escaped
+    std::string_view entity;
+    switch (utf8[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
+    }
+    Text(utf8.substr(from, i - from));
+    Text(entity);
+    from = i + 1;
+  }
+  Text(utf8.substr(from));
+}
+
+void AppendRussianNumber(std::string& out, double value, int places) {
+  TextWriter(out).RussianNumber(value, places);
+}
+
+void AppendPlainNumber(std::string& out, double value) { TextWriter(out).PlainNumber(value); }
+
+void AppendPlainNumber(std::string& out, float value) { TextWriter(out).PlainNumber(value); }
 
 std::string RussianNumber(double value, int places) {
   std::string text;
@@ -105,23 +199,9 @@ std::string PlainNumber(double value) {
   return text;
 }
 
-void AppendRussianDate(std::string& out, int32_t day) {
-  const Civil c = CivilOf(day);
-  Append2(out, c.day);
-  out += '.';
-  Append2(out, c.month);
-  out += '.';
-  Append4(out, c.year);
-}
+void AppendRussianDate(std::string& out, int32_t day) { TextWriter(out).RussianDate(day); }
 
-void AppendIsoDate(std::string& out, int32_t day) {
-  const Civil c = CivilOf(day);
-  Append4(out, c.year);
-  out += '-';
-  Append2(out, c.month);
-  out += '-';
-  Append2(out, c.day);
-}
+void AppendIsoDate(std::string& out, int32_t day) { TextWriter(out).IsoDate(day); }
 
 std::string RussianDate(int32_t day) {
   std::string text;
@@ -136,13 +216,8 @@ std::string IsoDate(int32_t day) {
 }
 
 std::string ShortDate(int32_t day) {
-  const Civil c = CivilOf(day);
   std::string text;
-  Append2(text, c.day);
-  text += '.';
-  Append2(text, c.month);
-  text += '.';
-  Append2(text, c.year % 100);
+  TextWriter(text).ShortDate(day);
   return text;
 }
 
@@ -160,34 +235,23 @@ void AppendUtf8(std::string& out, std::string_view cp1251) {
     }
   };
   static const Table table;
-  size_t from = 0;
-  for (size_t i = 0; i < cp1251.size(); ++i) {
-    const auto c = static_cast<unsigned char>(cp1251[i]);
-    if (c < 0x80) continue;
-    out.append(cp1251.substr(from, i - from));
-    out.append(table.bytes[c], table.length[c]);
-    from = i + 1;
+  // Room for the longest text (3 bytes a code, and 1 over for the last 4-byte copy), then cut.
+  const size_t from = out.size();
+  out.resize(from + cp1251.size() * 3 + 1);
+  char* p = out.data() + from;
+  for (const char ch : cp1251) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      *p++ = ch;
+    } else {
+      std::memcpy(p, table.bytes[c], 4);
+      p += table.length[c];
+    }
   }
-  out.append(cp1251.substr(from));
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
-void AppendHtml(std::string& out, std::string_view utf8) {
-  size_t from = 0;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const char* entity = nullptr;
-    switch (utf8[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      default: continue;
-    }
-    out.append(utf8.substr(from, i - from));
-    out += entity;
-    from = i + 1;
-  }
-  out.append(utf8.substr(from));
-}
+void AppendHtml(std::string& out, std::string_view utf8) { TextWriter(out).Html(utf8); }
 
 std::string Html(std::string_view utf8) {
   std::string out;

@@ -13,6 +13,7 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kBufferBytes = 256 * 1024;
+constexpr size_t kDirectBytes = 16 * 1024;  // a piece this long is written without a copy
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -59,7 +60,7 @@ bool WholeFile::Open() {
 
 void WholeFile::Write(std::string_view bytes) {
   if (fd_ < 0 || error_ != 0) return;
-  if (buffer_.size() + bytes.size() < kBufferBytes) {
+  if (bytes.size() < kDirectBytes && buffer_.size() + bytes.size() < kBufferBytes) {
     buffer_.append(bytes);
     return;
   }
@@ -94,10 +95,27 @@ bool WholeFile::Commit() {
   Flush();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
-  if (error_ == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ == 0 && !Replace()) error_ = errno;
   if (error_ != 0) return false;
   temp_.clear();
   return true;
+}
+
+bool WholeFile::Replace() {
+  // An old file in the target's place is swapped with the new one in one step, and then
+  // removed under the temporary name, rather than renamed over: a rename over a file makes
+  // some file systems (ext4) write the new file's data out to the disk there and then, which
+  // takes longer than making the whole report. Readers see the old file or the new one, never
+  // none, as with a rename. Anything else in the target's place (nothing, a link, a folder) and
+  // a file system that cannot swap get the plain rename and its answer.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(temp_.c_str()) == 0 || errno == ENOENT) return true;
+    // A folder put in the target's place since the look: swapped back, and renamed over.
+    ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+  }
+  return ::rename(temp_.c_str(), path_.c_str()) == 0;
 }
 
 }  // namespace tq::report

@@ -29,6 +29,7 @@ class WholeFile {
 
  private:
   void Flush();
+  bool Replace();  // the temporary file put in the target's place; false with errno
   void Out(std::string_view bytes);  // written out at once, the first failure kept
 
   std::string path_;

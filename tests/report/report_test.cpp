@@ -18,6 +18,7 @@
 #include "report/class_report.h"
 #include "report/in_order.h"
 #include "report/report_table.h"
+#include "report/report_text.h"
 #include "report/whole_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -242,6 +243,39 @@ TEST(ReportFile, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
   EXPECT_EQ(dir.Read("page.html"), "page");
 }
 
+// `bytes` written whole to `path`: whether they were put in place; `error` the file's error.
+bool WriteWhole(const std::string& path, const std::string& bytes, int& error) {
+  WholeFile file(path);
+  bool done = false;
+  if (file.Open()) {
+    file.Write(bytes);
+    done = file.Commit();
+  }
+  error = file.error();
+  return done;
+}
+
+// The old file is swapped out and removed, a hard link to it elsewhere keeps the old bytes, and a
+// folder in the target's place is neither swapped nor emptied: the write fails and nothing stays.
+TEST(ReportFile, TheOldFileGoesAndAFolderInItsPlaceStays) {
+  TempFolder dir;
+  dir.Write("page.html", "old");
+  std::filesystem::create_hard_link(dir.PathOf("page.html"), dir.PathOf("kept.html"));
+  int error = 0;
+  ASSERT_TRUE(WriteWhole(dir.PathOf("page.html"), "new", error));
+  EXPECT_EQ(dir.Read("page.html"), "new");
+  EXPECT_EQ(dir.Read("kept.html"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+  std::filesystem::create_directory(dir.PathOf("table.csv"));
+  dir.Write("table.csv/inside", "x");
+  EXPECT_FALSE(WriteWhole(dir.PathOf("table.csv"), "table", error));
+  EXPECT_NE(error, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("table.csv")));
+  EXPECT_EQ(dir.Read("table.csv/inside"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
 TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
   const struct {
     const char* in;
@@ -264,28 +298,109 @@ TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in, c.text), c.out) << c.in;
 }
 
-// Parts made on several threads are used in order, each after its make, and two parts that
-// share a slot (i % threads) are never made at once, so a slot's buffer may be used again.
+// Numbers, dates and escaped texts as the page and the table write them, around the edges of
+// the quick ways (one to four digits, whole numbers beyond 32 bits, rounding, the writer's
+// buffer filled and a text longer than it).
+TEST(ReportText, NumbersDatesAndTextsAsThePageAndTheTableWriteThem) {
+  struct Russian {
+    double value;
+    int places;
+    const char* text;
+  };
+  for (const Russian& c :
+       {Russian{0, 6, "0"}, Russian{-0.0, 6, "0"}, Russian{7, 6, "7"}, Russian{10, 1, "10"},
+        Russian{99, 6, "99"}, Russian{100, 6, "100"}, Russian{999, 6, "999"},
+        Russian{1000, 6, "1000"}, Russian{9999, 6, "9999"}, Russian{10000, 6, "10000"},
+        Russian{4294967296.0, 6, "4294967296"}, Russian{-86380, 6, "-86380"},
+        Russian{12.5, 1, "12,5"}, Russian{70.0 / 6, 1, "11,7"}, Russian{14.5, 2, "14,5"},
+        Russian{0.05, 1, "0,1"}, Russian{-0.04, 1, "0"}, Russian{-2.5, 1, "-2,5"},
+        Russian{1234567.125, 6, "1234567,125"}})
+    EXPECT_EQ(RussianNumber(c.value, c.places), c.text) << c.value << " to " << c.places;
+  struct Plain {
+    float value;
+    const char* text;
+  };
+  for (const Plain& c : {Plain{0.1f, "0.1"}, Plain{2.5f, "2.5"}, Plain{40.f, "40"},
+                         Plain{-3.f, "-3"}, Plain{1e10f, "10000000000"}, Plain{1234.f, "1234"}}) {
+    std::string text;
+    AppendPlainNumber(text, c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+  }
+  EXPECT_EQ(PlainNumber(2000), "2000");
+  EXPECT_EQ(PlainNumber(-12345678901.0), "-12345678901");
+
+  const int32_t day = DaysFromCivil(2008, 1, 9);
+  EXPECT_EQ(RussianDate(day), "09.01.2008");
+  EXPECT_EQ(IsoDate(day), "2008-01-09");
+  EXPECT_EQ(ShortDate(DaysFromCivil(2021, 10, 28)), "28.10.21");
+  // One writer, the same day twice and then others: each written as its own.
+  std::string dates;
+  {
+    TextWriter w(dates);
+    for (const int32_t d : {day, day, day + 1, DaysFromCivil(2020, 2, 29), day}) {
+      w.IsoDate(d);
+      w.Char(' ');
+    }
+  }
+  EXPECT_EQ(dates, "2008-01-09 2008-01-09 2008-01-10 2020-02-29 2008-01-09 ");
+
+  EXPECT_EQ(Html("a<b & \"c\">"), "a&lt;b &amp; &quot;c&quot;&gt;");
+  std::string utf8;
+  AppendUtf8(utf8, "\xCF\xF0\xE8 ok");
+  EXPECT_EQ(utf8, "При ok");
+  // Many small pieces and one longer than the writer's buffer come out whole and in order.
+  std::string out;
+  const std::string longText(20000, 'x');
+  {
+    TextWriter w(out);
+    for (int i = 0; i < 3000; ++i) {
+      w.Whole(static_cast<uint64_t>(i % 10));
+      w.Text("<td>");
+    }
+    w.Text(longText);
+    w.Html("&");
+  }
+  std::string want;
+  for (int i = 0; i < 3000; ++i) want += std::to_string(i % 10) + "<td>";
+  want += longText + "&amp;";
+  EXPECT_EQ(out, want);
+}
+
+// Parts made on several threads are used in order, each after its make, and a part is never
+// made while another of its slot (i % slots) is made or in use, so a slot's buffer may be used
+// again; with more slots than threads too.
 TEST(ReportInOrder, UsesEachPartInOrderAfterItIsMadeAndNeverSharesASlot) {
-  for (const size_t threads : {1u, 3u, 8u}) {
+  struct Case {
+    size_t threads, slots;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{8, 8}, Case{3, 8}, Case{1, 4}}) {
     constexpr size_t kParts = 60;
-    std::vector<std::atomic<int>> busy(threads);
+    std::vector<std::atomic<int>> busy(c.slots);
     std::vector<std::atomic<bool>> made(kParts);
     std::atomic<bool> clash{false};
+    std::atomic<size_t> running{0}, most{0};
     std::vector<size_t> order;
     InOrder(
-        kParts, threads,
+        kParts, c.threads, c.slots,
         [&](size_t i) {
-          if (busy[i % threads].fetch_add(1) != 0) clash = true;
+          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
+          const size_t now = ++running;
+          for (size_t m = most; now > m && !most.compare_exchange_weak(m, now);) {
+          }
           std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 200));
           made[i] = true;
-          busy[i % threads].fetch_sub(1);
+          --running;
+          busy[i % c.slots].fetch_sub(1);
         },
         [&](size_t i) {
           EXPECT_TRUE(made[i]) << i;
+          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
+          std::this_thread::sleep_for(std::chrono::microseconds((i * 53) % 150));
+          busy[i % c.slots].fetch_sub(1);
           order.push_back(i);
         });
-    EXPECT_FALSE(clash) << threads;
+    EXPECT_FALSE(clash) << c.threads << " threads, " << c.slots << " slots";
+    EXPECT_LE(most.load(), c.threads);
     ASSERT_EQ(order.size(), kParts);
     for (size_t i = 0; i < kParts; ++i) EXPECT_EQ(order[i], i);
   }
