@@ -13,14 +13,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace {
 
 constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 constexpr int kWaitMs = 2000;
+constexpr int kRetryMs = 20;
 
 // The running program's address: of this user and this folder, in the abstract namespace, so
 // that it leaves no file anywhere.
@@ -43,8 +46,17 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 bool BringRunningWindowForward(const QString& name) {
   QLocalSocket socket;
   socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-  socket.connectToServer(name);
-  if (!socket.waitForConnected(kWaitMs) || !PeerIsThisUser(socket)) return false;
+  // The running program takes the folder's lock before it shows its window and listens only
+  // after: a start a moment after it (a double click) keeps asking until it answers.
+  QDeadlineTimer deadline(kWaitMs);
+  for (;;) {
+    socket.connectToServer(name);
+    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
+    if (deadline.hasExpired()) return false;
+    socket.abort();
+    QThread::msleep(kRetryMs);
+  }
+  if (!PeerIsThisUser(socket)) return false;
   socket.write(kRaise);
   if (!socket.waitForBytesWritten(kWaitMs)) return false;
   while (socket.waitForReadyRead(kWaitMs))

@@ -8,6 +8,7 @@ platform) and the script driver.
 - The lock is the kernel's: once the running program is killed (SIGKILL), a new start in the
   folder works at once.
 - A driver in another folder is not kept out.
+- Two starts at once (a double click): one runs, the other brings it forward and ends.
 
 Usage: single_instance.py TALLYQUIN DRIVER. Exit status 0 when all holds.
 """
@@ -99,6 +100,27 @@ def check(program, driver, folder, other):
                       % (status, lines[:2]))
 
 
+def double_start(program, folder, rounds=10):
+    """Two starts at once, as a double click makes them: whichever takes the folder keeps
+    running and the other brings it forward and ends with status 0, even when it comes while
+    the first is still starting and not yet listening."""
+    for _ in range(rounds):
+        both = [desktop(program, folder), desktop(program, folder)]
+        try:
+            deadline = time.monotonic() + WAIT
+            while all(p.poll() is None for p in both) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            ended = [p for p in both if p.poll() is not None]
+            if len(ended) != 1:
+                raise Failure("of two starts at once, %d ended" % len(ended))
+            if ended[0].returncode != 0:
+                raise Failure("of two starts at once, one ended with status %d"
+                              % ended[0].returncode)
+        finally:
+            for p in both:
+                kill(p)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -110,6 +132,7 @@ def main():
     os.makedirs(other)
     try:
         check(program, driver, folder, other)
+        double_start(program, folder)
         leftovers = set(os.listdir(folder))
         if leftovers:
             raise Failure("the guard left files in the folder: %r" % sorted(leftovers))
