@@ -334,6 +334,16 @@ def run_cases(display, binary, places, wm):
     return failures
 
 
+def read_places(control_places):
+    """Each control's place in the client area, as the tool prints it: name -> x, y, w, h."""
+    places = {}
+    for line in subprocess.run([control_places], capture_output=True, text=True,
+                               check=True).stdout.splitlines():
+        name, *rect = line.split()
+        places[name] = tuple(int(v) for v in rect)
+    return places
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wm")
@@ -344,11 +354,7 @@ def main():
         if not shutil.which(tool):
             print(f"skipped: {tool} is not installed")
             return 77
-    places = {}
-    for line in subprocess.run([args.control_places], capture_output=True, text=True,
-                               check=True).stdout.splitlines():
-        name, *rect = line.split()
-        places[name] = tuple(int(v) for v in rect)
+    places = read_places(args.control_places)
 
     display = Display(args.wm)
     try:

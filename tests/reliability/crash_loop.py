@@ -45,6 +45,13 @@ DIALOG = re.compile(r'^(ask|message) ')
 TIMEOUT = 30.0  # seconds a live run may take to answer one line
 
 
+def add_figures_option(parser):
+    """--figures FILE: where the check appends its figures as key=value lines. A run of every
+    check (scripts/reliability.sh) collects the figures of all in one file, named by
+    TALLYQUIN_FIGURES while CTest runs them."""
+    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+
+
 class Failure(Exception):
     pass
 
@@ -305,8 +312,7 @@ def main():
     parser.add_argument("--kills", type=int, default=500)
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
-    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
-    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+    add_figures_option(parser)
     parser.add_argument("--keep", help="keep the workers' folders under this folder")
     args = parser.parse_args()
 

@@ -23,7 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import crash_loop  # noqa: E402
-from crash_loop import CARD, COPY, Failure  # noqa: E402
+from crash_loop import add_figures_option, CARD, COPY, Failure  # noqa: E402
 from real_faults import run  # noqa: E402
 
 crash_loop.TIMEOUT = 10.0  # seconds for one answer of the driver: a hang fails the case
@@ -168,8 +168,7 @@ def run_case(driver, signature, name, kind, base):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver")
-    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
-    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+    add_figures_option(parser)
     args = parser.parse_args()
     driver = os.path.abspath(args.driver)
     signature = signature_of(driver)

@@ -22,7 +22,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from crash_loop import CARD, COPY, Failure, Live, answer, check_rows, read_card  # noqa: E402
+from crash_loop import (  # noqa: E402
+    add_figures_option, CARD, COPY, Failure, Live, answer, check_rows, read_card)
 
 SKIP = 77
 OLD_SETTINGS = b"gixfed\r\nOwl\r\n"  # 3, 5, 20, 2, minus ticked, division clear; Owl
@@ -286,8 +287,7 @@ def can_mount(mounts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver")
-    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
-    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+    add_figures_option(parser)
     args = parser.parse_args()
     driver = os.path.abspath(args.driver)
     enter_private_namespace()

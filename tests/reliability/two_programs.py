@@ -28,7 +28,8 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from crash_loop import CARD, Failure, Live, answer, check_rows, read_card  # noqa: E402
+from crash_loop import (  # noqa: E402
+    add_figures_option, CARD, Failure, Live, answer, check_rows, read_card)
 
 BUSY = 'busy "Программа уже открыта в этой папке."'
 BUSY_STATUS = 3
@@ -215,8 +216,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=400)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
-    # A run of every check (scripts/reliability.sh) collects the figures of all in one file.
-    parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+    add_figures_option(parser)
     args = parser.parse_args()
 
     driver = os.path.abspath(args.driver)

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""A second start of the real program in the same folder, on a real X server under a window
+manager, as a pupil makes it from the menu: the running window comes back to the front and
+takes the focus, whether it was minimised or covered by another program's window that had the
+focus; the second start opens no window of its own and ends with status 0; the running program
+goes on, and its start button still starts a drill.
+
+Usage: second_start_x11_test.py --wm openbox TALLYQUIN CONTROL_PLACES
+Exit 0 when all holds, 1 on a failure, 77 when Xvfb, xdotool, xmessage or the window manager
+is missing."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+from keeper_x11_test import Display, Failure, Program, read_places, wait_for
+
+
+def active_window(display):
+    out = display.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
+    return int(out.rsplit("#", 1)[-1], 16) if "#" in out else 0
+
+
+def viewable(display, wid):
+    return "IsViewable" in display.run(["xwininfo", "-id", wid], check=False)
+
+
+def second_start(display, binary, program, label):
+    done = subprocess.run([binary], cwd=program.folder, env=display.env, timeout=20,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise Failure(f"{label}: the second start ended with status {done.returncode}")
+    wait_for(f"{label}: the window back in front with the focus",
+             lambda: viewable(display, program.wid) and
+             active_window(display) == int(program.wid), timeout=5)
+    if display.visible() != [program.wid]:
+        raise Failure(f"{label}: windows after the second start: {display.visible()}")
+    if program.proc.poll() is not None:
+        raise Failure(f"{label}: the running program ended")
+    print(f"ok: {label}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wm", required=True)
+    parser.add_argument("tallyquin")
+    parser.add_argument("control_places")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xmessage", args.wm):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed")
+            return 77
+    binary = os.path.realpath(args.tallyquin)
+    display = Display(args.wm)
+    program = cover = None
+    try:
+        program = Program(display, binary, read_places(args.control_places))
+        display.run(["xdotool", "windowminimize", "--sync", program.wid])
+        second_start(display, binary, program, "a minimised window")
+
+        # Another program's window over it, holding the focus.
+        cover = subprocess.Popen(["xmessage", "-name", "cover", "-geometry", "600x300+0+0",
+                                  "another program"], env=display.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        covering = wait_for("the other window", lambda: display.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^cover$"], check=False).split())[0]
+        display.run(["xdotool", "windowactivate", "--sync", covering])
+        wait_for("the other window to take the focus",
+                 lambda: active_window(display) == int(covering))
+        second_start(display, binary, program, "a window covered by another program's")
+
+        program.click("Command2")
+        program.dialog()
+        print("ok: the start button still starts a drill")
+        return 0
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        if cover:
+            cover.kill()
+            cover.wait()
+        if program:
+            program.close()
+        display.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
