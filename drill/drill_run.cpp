@@ -1,5 +1,6 @@
 #include "drill/drill_run.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "drill/problem_generator.h"
@@ -9,8 +10,13 @@
 
 namespace tq {
 
+double AnswerValue(std::string answer) {
+  std::replace(answer.begin(), answer.end(), ',', '.');
+  return ParseNumber(answer);
+}
+
 bool AnswerIsRight(const std::string& answer, float correctAnswer) {
-  const float value = RoundToFloat(ParseNumber(answer));
+  const float value = RoundToFloat(AnswerValue(answer));
   // A number beyond the float range would round to an infinity, which the pupil cannot have
   // meant as the value of a problem: judged wrong, even against a problem that overflowed.
   return std::isfinite(value) && value == correctAnswer;

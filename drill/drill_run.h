@@ -16,6 +16,11 @@ inline constexpr float kPromptOffsetTwips = 3450;
 
 void Command2_Click(Context& context);
 
+// The number a typed answer stands for. Russian schools write a decimal comma, so every comma
+// reads as the point before the number is read: "4,59" is 4.59 and ",5" is 0.5. The number
+// ends where a number always ends, so "1,2,3" reads as "1.2.3", which is 1.2.
+double AnswerValue(std::string answer);
+
 // Whether a typed answer equals the problem's value as 32-bit floats. An answer whose number
 // cannot be held as a 32-bit float is never right.
 bool AnswerIsRight(const std::string& answer, float correctAnswer);

@@ -239,6 +239,28 @@ const JudgeCase kJudgeCases[] = {
      "- 55*32+ 83/7=",
      "-1748.15",
      nullptr},
+    // The decimal comma reads as the point; the verdict shows the answer as typed.
+    {"CommaRight",
+     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
+     "- 55*32+ 83/7=",
+     "-1748,15",
+     nullptr},
+    {"CommaWrong",
+     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
+     "- 55*32+ 83/7=",
+     "1748,15",
+     "-1748.15, а не 1748,15"},
+    {"CommaCutNotRoundedWrong",
+     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
+     "23/5=",
+     "4,6",
+     " 4.59, а не 4,6"},
+    {"CommaBeforeDigits", {"1", "1", "1", 0, 1, {{.25f, .05f, .15f}}}, "1/2=", ",5", nullptr},
+    {"SecondCommaEndsTheNumber",
+     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
+     "23/5=",
+     "4,59,1",
+     nullptr},
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
