@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "drill/problem_generator.h"
+#include "drill/spoken_words.h"
 #include "form/practice_settings.h"
 #include "runtime/codes.h"
 #include "runtime/numbers.h"
@@ -76,7 +77,9 @@ void Command2_Click(Context& context) {
       }
     }
     form.SetText(ControlId::Text8, "");
-    if (AnswerIsRight(answer, form.CorrectAnswer)) {
+    const bool right = AnswerIsRight(answer, form.CorrectAnswer);
+    services.SayNextMessageAs(VerdictInWords(right, form.CorrectAnswer));
+    if (right) {
       services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain);
       ++form.CorrectCount;
     } else {

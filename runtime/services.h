@@ -45,6 +45,9 @@ class Dialogs {
   virtual std::string AskText(const std::string& prompt, const std::string& title,
                               const std::string& defaultText,
                               std::optional<ScreenPoint> position) = 0;
+  // What a screen reader should say for the next message in place of its text, which may be
+  // made of symbols (a verdict's numbers). A host without a screen reader ignores it.
+  virtual void SayNextMessageAs(const std::string& words) { (void)words; }
 };
 
 class Clock {
@@ -93,6 +96,7 @@ class Services {
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText,
                       std::optional<ScreenPoint> position = std::nullopt);
+  void SayNextMessageAs(const std::string& words) { dialogs_.SayNextMessageAs(words); }
 
   float NextRandom() { return random_.NextRandom(); }
   float SecondsSinceMidnight();

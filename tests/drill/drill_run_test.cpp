@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drill/spoken_words.h"
 #include "runtime/numbers.h"
 #include "tests/drill/problem_draws.h"
 
@@ -284,6 +285,9 @@ TEST_P(JudgeTable, JudgesAsFloatsAndNamesTheValue) {
   EXPECT_EQ(verdict.text, W(c.wrongMessage ? c.wrongMessage : "Правильно !!!"));
   EXPECT_EQ(verdict.style, MessageStyle::Plain);
   EXPECT_EQ(verdict.title, "zolv");
+  // A screen reader hears the verdict in words; the summary is read as it stands.
+  EXPECT_EQ(verdict.spokenAs, VerdictInWords(c.wrongMessage == nullptr, h.form.CorrectAnswer));
+  EXPECT_EQ(h.dialogs.shown[2].spokenAs, "");
   EXPECT_EQ(h.form.CorrectCount, c.wrongMessage ? 0 : 1);
 }
 

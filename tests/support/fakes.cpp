@@ -1,6 +1,7 @@
 #include "tests/support/fakes.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tq::test {
 
@@ -10,6 +11,7 @@ MessageAnswer FakeDialogs::ShowMessage(const std::string& text, MessageStyle sty
   d.text = text;
   d.style = style;
   d.title = title;
+  d.spokenAs = std::exchange(nextSpokenAs_, {});
   shown.push_back(d);
   if (onOpen) onOpen(d);
   if (buttons.empty()) throw std::runtime_error("unexpected message: " + Utf8FromCp1251(text));

@@ -23,6 +23,7 @@ struct ShownDialog {
   std::string title;
   std::string defaultText;
   std::optional<ScreenPoint> position;
+  std::string spokenAs;  // what a screen reader is to say for a message, if anything
 };
 
 class FakeDialogs final : public Dialogs {
@@ -38,8 +39,12 @@ class FakeDialogs final : public Dialogs {
                             const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
+  void SayNextMessageAs(const std::string& words) override { nextSpokenAs_ = words; }
   // The texts of the messages shown, in UTF-8, for readable assertions.
   std::vector<std::string> MessagesUtf8() const;
+
+ private:
+  std::string nextSpokenAs_;
 };
 
 class FakeClock final : public Clock {

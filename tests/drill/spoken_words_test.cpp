@@ -1,0 +1,91 @@
+#include "drill/spoken_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/codes.h"
+#include "tests/drill/problem_draws.h"
+
+namespace tq {
+namespace {
+
+using test::W;
+
+struct WordsCase {
+  const char* name;
+  const char* text;
+  const char* words;  // "" when the text is not read
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+const WordsCase kNumbers[] = {
+    {"Zero", " 0", "ноль"},
+    {"Teens", " 11", "одиннадцать"},
+    {"TensAndOnes", " 42", "сорок два"},
+    {"Hundreds", " 305", "триста пять"},
+    {"OneThousandIsFeminine", " 1001", "одна тысяча один"},
+    {"TwoThousandsAreFeminine", " 2002", "две тысячи два"},
+    {"FiveThousands", " 5000", "пять тысяч"},
+    {"ElevenThousandsTakeTheManyForm", " 11000", "одиннадцать тысяч"},
+    {"TwentyOneThousand", " 21000", "двадцать одна тысяча"},
+    {"LargestProductOfFourDigits", " 99980001",
+     "девяносто девять миллионов девятьсот восемьдесят тысяч один"},
+    {"Millions", " 3000000", "три миллиона"},
+    {"Trillions", " 999999999999999",
+     "девятьсот девяносто девять триллионов девятьсот девяносто девять миллиардов девятьсот "
+     "девяносто девять миллионов девятьсот девяносто девять тысяч девятьсот девяносто девять"},
+    {"Negative", "-1748.15", "минус одна тысяча семьсот сорок восемь запятая пятнадцать"},
+    {"DecimalReadWithAComma", " 4.59", "четыре запятая пятьдесят девять"},
+    {"NoZeroBeforeThePoint", " .5", "ноль запятая пять"},
+    {"ZerosOpeningTheFraction", " 2.005", "два запятая ноль ноль пять"},
+    {"Exponent", " 9.998E+07",
+     "девять запятая девятьсот девяносто восемь умножить на десять в степени семь"},
+    {"NegativeExponent", " 1E-05", "один умножить на десять в степени минус пять"},
+    {"Infinite", "-Inf", "минус бесконечность"},
+    {"NotANumber", " NaN", "не число"},
+    {"NoNumber", "abc", ""},
+    {"TrailingText", " 15 apples", ""},
+};
+
+class NumberWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(NumberWords, SaysTheNumberInRussian) {
+  EXPECT_EQ(Utf8FromCp1251(NumberInWords(GetParam().text)), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoken, NumberWords, testing::ValuesIn(kNumbers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const WordsCase kProblems[] = {
+    {"MinusFirstAndPlus", "- 6*4+ 4*1=",
+     "минус шесть умножить на четыре плюс четыре умножить на один равно"},
+    {"Quotient", "10*10+ 79/9=", "десять умножить на десять плюс семьдесят девять разделить на "
+                                 "девять равно"},
+    {"ExponentOperands", "5.5E+19*5.5E+19=",
+     "пять запятая пять умножить на десять в степени девятнадцать умножить на пять запятая пять "
+     "умножить на десять в степени девятнадцать равно"},
+    {"NoTerm", "=", "равно"},
+    {"Empty", "", ""},
+    {"TypedOverByThePupil", "hello", ""},
+};
+
+class ProblemWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(ProblemWords, SaysTheProblemInRussian) {
+  EXPECT_EQ(Utf8FromCp1251(ProblemInWords(GetParam().text)), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoken, ProblemWords, testing::ValuesIn(kProblems),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spoken, VerdictNamesTheRightValue) {
+  EXPECT_EQ(VerdictInWords(true, 15), W("Верно"));
+  EXPECT_EQ(VerdictInWords(false, -1748.15f),
+            W("Неверно, правильный ответ минус одна тысяча семьсот сорок восемь запятая "
+              "пятнадцать"));
+}
+
+}  // namespace
+}  // namespace tq
