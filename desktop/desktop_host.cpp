@@ -2,6 +2,7 @@
 
 #include "window/keeper.h"
 
+#include <QLineEdit>
 #include <QScreen>
 
 namespace tq::desktop {
@@ -11,7 +12,7 @@ DesktopHost::DesktopHost()
       window_(services_),
       widget_(std::make_unique<MainWidget>(window_)) {
   dialogs_.SetParent(widget_.get());
-  dialogs_.SetPromptDescription([this] { return widget_->ShownProblem(); });
+  dialogs_.SetProblemSource([this] { return widget_->ShownProblem(); });
   timer_.setInterval(kTimerIntervalMs);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, widget_.get(), [this] {
@@ -41,7 +42,11 @@ void DesktopHost::Show() {
   widget_->show();
   widget_->ReportPlace();
   widget_->activateWindow();
-  if (QWidget* focus = widget_->control(window_.form().Focus())) focus->setFocus();
+  if (QWidget* focus = widget_->control(window_.form().Focus())) {
+    focus->setFocus();
+    // The first field's text selected, as Tab leaves it: a digit typed replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) edit->selectAll();
+  }
   timer_.start();
 }
 

@@ -4,6 +4,7 @@
 #include "desktop/controls.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
+#include "drill/spoken_words.h"
 
 #include <QApplication>
 #include <QImage>
@@ -143,6 +144,7 @@ QWidget* MainWidget::MakeControl(const ControlLayout& c) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
           if (mirroring_) return;
           problem_.clear();
+          edit->setAccessibleDescription({});
           window_.form().PupilTypes(id, Cp1251FromQString(CoreLines(edit->toPlainText())));
         });
         widget = edit;
@@ -274,7 +276,9 @@ void MainWidget::ShowText(ControlId id) {
     edit->setCursorPosition(0);  // the start of a text that does not fit stays in sight
   } else if (auto* display = qobject_cast<QPlainTextEdit*>(widget)) {
     display->setPlainText(DisplayLines(text));
-    problem_ = DisplayLines(text);
+    problem_ = window_.form().Text(id);
+    // A screen reader says the problem in words, not as a row of symbols.
+    display->setAccessibleDescription(QStringFromCp1251(ProblemInWords(problem_)));
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -296,6 +300,11 @@ void MainWidget::ShowFocus(ControlId id) {
   widget->setFocus(focusReason_);
   // A line edit selects its whole text itself when Tab brings the focus; the display does not.
   if (auto* display = qobject_cast<QPlainTextEdit*>(widget); display && byTab) display->selectAll();
+}
+
+AskedProblem MainWidget::ShownProblem() const {
+  return {DisplayLines(QStringFromCp1251(problem_)), QStringFromCp1251(ProblemInWords(problem_)),
+          control(ControlId::Text8)->font()};
 }
 
 std::optional<ControlId> MainWidget::ControlOf(const QWidget* widget) const {

@@ -3,6 +3,7 @@
 // and coloured from it. It turns the pupil's Qt events into calls on the window core and mirrors
 // the Form's changes back into the widgets as the Form's observer; it holds no behaviour.
 
+#include "desktop/qt_dialogs.h"
 #include "form/form.h"
 #include "window/window.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <string>
 
 class QScreen;
 
@@ -28,9 +30,9 @@ class MainWidget final : public QWidget, public FormObserver {
   // The control that a widget, or a part of one, belongs to.
   std::optional<ControlId> ControlOf(const QWidget* widget) const;
   double twipsPerPixel() const { return twipsPerPixel_; }
-  // The problem the core shows in Text8, as long as the pupil has not typed over it; empty
-  // when it shows none. The answer prompt carries it for a screen reader.
-  QString ShownProblem() const { return problem_; }
+  // The problem the core shows in Text8, as long as the pupil has not typed over it, with its
+  // words and the display's font; an empty text when it shows none. The answer prompt shows it.
+  AskedProblem ShownProblem() const;
   // The ring around the control with the keyboard focus.
   const FocusFrame& focusFrame() const { return *focusFrame_; }
 
@@ -92,7 +94,7 @@ class MainWidget final : public QWidget, public FormObserver {
   int mirroring_ = 0;  // above 0 while the Form's changes are being shown
   // How the core's next focus move came about: Tab and Shift+Tab select a field's whole text.
   Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
-  QString problem_;
+  std::string problem_;  // Windows-1251, as the core set it
   FocusFrame* focusFrame_ = nullptr;
   QMetaObject::Connection screenGeometry_, screenDpi_;
 };

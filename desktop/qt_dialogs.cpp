@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <utility>
 
 namespace tq::desktop {
 namespace {
@@ -63,7 +64,7 @@ int TitleBarWidth(const QString& title) {
 }
 
 PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
-                           const QString& description, QWidget* parent)
+                           const AskedProblem& problem, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(defaultText, this)) {
   setObjectName(kPromptObjectName);
   setWindowTitle(title);
@@ -77,9 +78,18 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   edit_->setObjectName(kPromptTextObjectName);
   edit_->setAccessibleName(label->text().simplified());
-  if (!description.isEmpty()) {
-    setAccessibleDescription(description);
-    edit_->setAccessibleDescription(description);
+  QLabel* problemLine = nullptr;
+  if (!problem.text.isEmpty()) {
+    problemLine = new QLabel(this);
+    problemLine->setObjectName(kPromptProblemObjectName);
+    problemLine->setTextFormat(Qt::PlainText);
+    problemLine->setFont(problem.font);
+    problemLine->setText(problem.text);
+    // A long problem breaks after its signs' blanks rather than widening the dialog.
+    problemLine->setWordWrap(true);
+    problemLine->setAccessibleName(problem.words);
+    setAccessibleDescription(problem.words);
+    edit_->setAccessibleDescription(problem.words);
   }
 
   auto* buttons =
@@ -91,7 +101,8 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
   auto* grid = new QGridLayout(this);
   grid->addWidget(label, 0, 0);
   grid->addWidget(buttons, 0, 1, Qt::AlignTop);
-  grid->addWidget(edit_, 1, 0, 1, 2);
+  if (problemLine) grid->addWidget(problemLine, 1, 0, 1, 2);
+  grid->addWidget(edit_, 2, 0, 1, 2);
   grid->setRowStretch(0, 1);
   KeepWidth(*grid, std::max(kPromptWidthPixels, TitleBarWidth(title)));
   // Its size fixed to what it needs, as a message box's is: a window manager then offers no
@@ -117,6 +128,14 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
   box.setWindowTitle(QStringFromCp1251(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
+  // A verdict is numbers and signs; a screen reader reads the box's text label, so that label
+  // is named by the words, and they describe the box.
+  if (const QString words = QStringFromCp1251(std::exchange(nextMessageWords_, {}));
+      !words.isEmpty()) {
+    box.setAccessibleDescription(words);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      label->setAccessibleName(words);
+  }
   const bool yesNo = style == MessageStyle::CriticalYesNo;
   // A box has no icon until it is given one (each change builds its layout anew).
   if (yesNo || style == MessageStyle::Critical) box.setIcon(QMessageBox::Critical);
@@ -143,7 +162,8 @@ std::string QtDialogs::AskText(const std::string& prompt, const std::string& tit
                                std::optional<ScreenPoint> position) {
   const ReactivateAfter reactivate(parent_);
   PromptDialog dialog(QStringFromCp1251(prompt), QStringFromCp1251(title),
-                      QStringFromCp1251(defaultText), describe_ ? describe_() : QString(), parent_);
+                      QStringFromCp1251(defaultText), problem_ ? problem_() : AskedProblem{},
+                      parent_);
   if (position) {
     QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
     const double twipsPerPixel = TwipsPerPixel(screen->logicalDotsPerInch());

@@ -6,6 +6,7 @@
 #include "runtime/services.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPointer>
 #include <functional>
 
@@ -19,15 +20,27 @@ inline constexpr const char* kPromptObjectName = "prompt";
 inline constexpr const char* kPromptTextObjectName = "promptText";
 inline constexpr const char* kPromptLabelObjectName = "promptLabel";
 
+inline constexpr const char* kPromptProblemObjectName = "promptProblem";
+
+// The problem the window shows while a prompt asks for its value: the text as the display
+// shows it, the same in words for a screen reader, and the display's font.
+struct AskedProblem {
+  QString text;
+  QString words;
+  QFont font;
+};
+
 // A modal one-line prompt: the prompt text, a field showing the default selected, OK and
 // Cancel. OK (or Enter) accepts; Cancel, Escape and the close button reject. The field is
-// named by the prompt for a screen reader; `description`, when given, describes the prompt
-// and its field.
+// named by the prompt for a screen reader. With a problem, the prompt shows it on a line of
+// its own above the field, in the display's font, so that it stays in sight wherever the
+// window manager puts the dialog (some pin a dialog over the middle of its window, over the
+// display); its words describe the prompt and its field.
 class PromptDialog final : public QDialog {
   Q_OBJECT
  public:
   PromptDialog(const QString& prompt, const QString& title, const QString& defaultText,
-               const QString& description, QWidget* parent);
+               const AskedProblem& problem, QWidget* parent);
   QString text() const;
 
  protected:
@@ -41,18 +54,19 @@ class QtDialogs final : public Dialogs {
  public:
   // The window the dialogs are modal over and placed against; may be set after construction.
   void SetParent(QWidget* parent) { parent_ = parent; }
-  // What describes the next prompt for a screen reader (the problem being asked); an empty
-  // text describes nothing.
-  void SetPromptDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
+  // The problem that the next prompt asks about, if any (an empty text: none).
+  void SetProblemSource(std::function<AskedProblem()> problem) { problem_ = std::move(problem); }
 
   MessageAnswer ShowMessage(const std::string& text, MessageStyle style,
                             const std::string& title) override;
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
+  void SayNextMessageAs(const std::string& words) override { nextMessageWords_ = words; }
 
  private:
   QPointer<QWidget> parent_;
-  std::function<QString()> describe_;
+  std::function<AskedProblem()> problem_;
+  std::string nextMessageWords_;
 };
 
 // The least width of a dialog whose title bar must show `title` whole under a window manager's

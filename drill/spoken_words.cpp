@@ -13,18 +13,18 @@ namespace {
 
 // The words are put together in UTF-8, as the source spells them, and turned into
 // Windows-1251 once at the end.
-constexpr std::string_view kDigits[] = {"ноль",  "один",  "два",    "три",    "четыре",
-                                        "пять",  "шесть", "семь",   "восемь", "девять"};
+constexpr std::string_view kDigits[] = {"ноль", "один",  "два",  "три",    "четыре",
+                                        "пять", "шесть", "семь", "восемь", "девять"};
 constexpr std::string_view kOnesFeminine[] = {"", "одна", "две"};
-constexpr std::string_view kTeens[] = {"десять",       "одиннадцать",  "двенадцать", "тринадцать",
-                                       "четырнадцать", "пятнадцать",   "шестнадцать",
-                                       "семнадцать",   "восемнадцать", "девятнадцать"};
-constexpr std::string_view kTens[] = {"",          "",          "двадцать",   "тридцать",
-                                      "сорок",     "пятьдесят", "шестьдесят", "семьдесят",
-                                      "восемьдесят", "девяносто"};
-constexpr std::string_view kHundreds[] = {"",         "сто",      "двести",
-                                          "триста",   "четыреста", "пятьсот",
-                                          "шестьсот", "семьсот",  "восемьсот", "девятьсот"};
+constexpr std::string_view kTeens[] = {"десять",       "одиннадцать", "двенадцать",  "тринадцать",
+                                       "четырнадцать", "пятнадцать",  "шестнадцать", "семнадцать",
+                                       "восемнадцать", "девятнадцать"};
+constexpr std::string_view kTens[] = {
+    "",          "",           "двадцать",  "тридцать",    "сорок",
+    "пятьдесят", "шестьдесят", "семьдесят", "восемьдесят", "девяносто"};
+constexpr std::string_view kHundreds[] = {"",          "сто",      "двести",   "триста",
+                                          "четыреста", "пятьсот",  "шестьсот", "семьсот",
+                                          "восемьсот", "девятьсот"};
 
 // A power of a thousand with its three forms: after 1 (and 21, 31...), after 2 to 4, else.
 struct Scale {
@@ -166,7 +166,7 @@ std::string NumberInWords(const std::string& number) {
 std::string ProblemInWords(const std::string& problem) {
   // The signs as the generator writes them, and their words.
   static constexpr std::pair<std::string_view, std::string_view> kSigns[] = {
-      {kMinusText, "минус"},        {kPlusText, "плюс"},   {kTimesText, "умножить на"},
+      {kMinusText, "минус"},         {kPlusText, "плюс"},    {kTimesText, "умножить на"},
       {kDivideText, "разделить на"}, {kEqualsText, "равно"},
   };
   const std::string_view text = problem;

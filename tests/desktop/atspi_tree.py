@@ -5,7 +5,10 @@ window, every control, the name prompt opened by the labels' press action, and t
 prompt with the problem it asks. Runs inside a session bus on an X display (x_session.sh);
 needs Debian's python3-pyatspi, hence /usr/bin/python3. Ends the program it started."""
 
+import math
 import os
+import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -80,6 +83,118 @@ def find(root, role, name=None):
         if is_a(acc, role, name):
             return acc
     return None
+
+
+# Russian number words, written here apart from the program's own, to check what it says.
+ONES = "ноль один два три четыре пять шесть семь восемь девять".split()
+TEENS = ("десять одиннадцать двенадцать тринадцать четырнадцать пятнадцать шестнадцать "
+         "семнадцать восемнадцать девятнадцать").split()
+TENS = ["", ""] + "двадцать тридцать сорок пятьдесят шестьдесят семьдесят восемьдесят девяносто".split()
+HUNDREDS = [""] + "сто двести триста четыреста пятьсот шестьсот семьсот восемьсот девятьсот".split()
+
+
+def below_thousand(n, feminine=False):
+    words = [HUNDREDS[n // 100]]
+    if 10 <= n % 100 < 20:
+        return words + [TEENS[n % 100 - 10]]
+    ones = n % 10
+    words.append(TENS[n % 100 // 10])
+    if ones:
+        words.append({1: "одна", 2: "две"}.get(ones, ONES[ones]) if feminine else ONES[ones])
+    return words
+
+
+def whole_words(n):
+    if n == 0:
+        return ["ноль"]
+    words = []
+    for scale, forms in ((10**6, ("миллион", "миллиона", "миллионов")),
+                         (10**3, ("тысяча", "тысячи", "тысяч"))):
+        count, n = divmod(n, scale)
+        if count:
+            form = 2 if 10 < count % 100 < 20 or count % 10 not in (1, 2, 3, 4) else \
+                (0 if count % 10 == 1 else 1)
+            words += below_thousand(count, scale == 1000) + [forms[form]]
+    return words + (below_thousand(n) if n else [])
+
+
+def number_words(text):
+    text = text.strip()
+    words = ["минус"] if text.startswith("-") else []
+    whole, _, fraction = text.lstrip("-").partition(".")
+    words += whole_words(int(whole or "0"))
+    if fraction:
+        zeros = len(fraction) - len(fraction.lstrip("0"))
+        words += ["запятая"] + ["ноль"] * zeros + whole_words(int(fraction))
+    return " ".join(w for w in words if w)
+
+
+def problem_words(problem):
+    signs = {"- ": "минус", "+ ": "плюс", "*": "умножить на", "/": "разделить на", "=": "равно"}
+    words = []
+    for sign in re.findall(r"\d+|- |\+ |\*|/|=", problem):
+        words.append(signs.get(sign) or number_words(sign))
+    return " ".join(words)
+
+
+def float32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def problem_value(problem):
+    """The value the program judges against: terms and sums in 32-bit floats, each quotient
+    cut (not rounded) to 2 places."""
+    value = 0.0
+    for sign, a, op, b in re.findall(r"(- |\+ )?(\d+)([*/])(\d+)", problem):
+        a, b = int(a), int(b)
+        term = float32(a * b) if op == "*" else float32(math.floor(a / b * 100.0) / 100.0)
+        value = float32(value - term if sign == "- " else value + term)
+    return value
+
+
+def speaks_in_words(program, env):
+    """A drill with minus, division and quotients cut to 2 places: the display, the prompt's
+    problem line and every verdict are described in words, until a problem with both signs and
+    a verdict with a decimal have been heard."""
+    work = tempfile.mkdtemp(prefix="tq-atspi-words-")
+    # Settings: 2 digits, 4 pairs, 10 problems, 2 places, minus and division ticked.
+    with open(os.path.join(work, "zolv.cfg"), "wb") as f:
+        f.write(bytes([102, 104, 110, 102, 101, 101]) + b"\r\nvusk\r\n")
+    process = subprocess.Popen([program], cwd=work, env=env)
+    try:
+        app = wait_for(lambda: application(process.pid), "the program on the accessibility bus")
+        frame = wait_for(lambda: top_level(app, "frame", "Tallyquin"), "the window")
+        display = find(frame, "text", "Пример")
+        press(find(frame, "push button", "Начало"))
+        heard_signs = heard_decimal = False
+        for _ in range(10):
+            prompt = wait_for(lambda: top_level(app, "dialog", "Tallyquin"), "the answer prompt")
+            problem = text_of(display)
+            words = problem_words(problem)
+            check(display.description == words,
+                  f"the display says {problem!r} in words ({display.description!r})")
+            check(find(prompt, "label", words) is not None,
+                  f"the prompt shows {problem!r} on a line named by its words")
+            check(prompt.description == words, f"the prompt is described by the words")
+            heard_signs = heard_signs or ("- " in problem and "/" in problem)
+            press(find(prompt, "push button", "OK"))  # the default 0, wrong: no term is 0
+            verdict = wait_for(lambda: top_level(app, "alert"), "the verdict")
+            value = "%.7g" % problem_value(problem)
+            expected = "Неверно, правильный ответ " + number_words(value)
+            check(verdict.description == expected,
+                  f"the verdict on {problem!r} is described in words ({verdict.description!r})")
+            check(find(verdict, "label", expected) is not None,
+                  "the verdict's text is read in words")
+            heard_decimal = heard_decimal or "." in value
+            press(find(verdict, "push button", "OK"))
+            wait_for(lambda: not top_level(app, "alert"), "the verdict closing", 10)
+            if heard_signs and heard_decimal:
+                break
+        check(heard_signs and heard_decimal,
+              "a problem with minus and division and a verdict with a decimal were heard")
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
 
 
 def main():
@@ -169,10 +284,10 @@ def main():
         problem = text_of(by_name[("text", "Пример")])
         field = find(prompt, "text")
         check(problem != "", f"the display shows a problem ({problem!r})")
-        check(prompt.description == problem,
+        check(prompt.description == problem_words(problem),
               f"the answer prompt is described by the problem ({prompt.description!r})")
         check(field is not None and field.name == "Введите ответ пжлста"
-              and field.description == problem,
+              and field.description == problem_words(problem),
               f"its field is named by the prompt and described by the problem "
               f"({field and field.name!r}, {field and field.description!r})")
         press(find(prompt, "push button", "Отмена"))
@@ -185,6 +300,7 @@ def main():
     finally:
         process.terminate()
         process.wait(timeout=10)
+    speaks_in_words(program, env)
     return status()
 
 

@@ -6,6 +6,8 @@
 #include "desktop/accessibility.h"
 #include "desktop/controls.h"
 #include "desktop/qt_dialogs.h"
+#include "desktop/qt_text.h"
+#include "drill/spoken_words.h"
 #include "runtime/codes.h"
 #include "tests/desktop/desktop_fixture.h"
 
@@ -13,6 +15,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -82,6 +85,12 @@ Answer Looking(std::function<void(QWidget*)> look, Answer then) {
     look(d);
     then(d);
   };
+}
+
+TEST_F(DesktopTest, TheFirstFocusSelectsTheFirstFieldsText) {
+  ASSERT_EQ(QtFocus(), C::Text5);
+  QTest::keyClicks(QApplication::focusWidget(), "3");
+  EXPECT_EQ(form().Text(C::Text5), "3");
 }
 
 TEST_F(DesktopTest, TabAndShiftTabSelectTheWholeTextAndAClickDoesNot) {
@@ -315,10 +324,13 @@ TEST_F(DesktopTest, DialogsOfferNoMaximiseAndLeaveRoomForTheirTitle) {
   }
 }
 
-TEST_F(DesktopTest, TheAnswerPromptCarriesTheProblemAndNoOtherPromptDoes) {
+TEST_F(DesktopTest, TheAnswerPromptShowsTheProblemAndSaysItInWords) {
   qobject_cast<QLineEdit*>(control(C::Text7))->setText("1");
   form().PupilTypes(C::Text7, "1");
-  QString described, fieldName, fieldDescribed, shownProblem;
+  QString described, fieldName, fieldDescribed, shownProblem, displayDescribed, line, lineName;
+  QString verdictDescribed, verdictLabelName;
+  QFont lineFont;
+  bool lineAboveField = false;
   answerer_.answers = {
       Looking(
           [&](QWidget* d) {
@@ -326,18 +338,50 @@ TEST_F(DesktopTest, TheAnswerPromptCarriesTheProblemAndNoOtherPromptDoes) {
             auto* field = d->findChild<QLineEdit*>(kPromptTextObjectName);
             fieldName = field ? field->accessibleName() : QString();
             fieldDescribed = field ? field->accessibleDescription() : QString();
-            shownProblem = qobject_cast<QPlainTextEdit*>(control(C::Text8))->toPlainText();
+            auto* display = qobject_cast<QPlainTextEdit*>(control(C::Text8));
+            shownProblem = display->toPlainText();
+            displayDescribed = display->accessibleDescription();
+            if (auto* problem = d->findChild<QLabel*>(kPromptProblemObjectName)) {
+              line = problem->text();
+              lineName = problem->accessibleName();
+              lineFont = problem->font();
+              lineAboveField = field && problem->isVisible() &&
+                               problem->geometry().bottom() < field->geometry().top();
+            }
           },
           PressOk()),
-      PressOk(),  // the verdict
+      Looking(
+          [&](QWidget* d) {
+            verdictDescribed = d->accessibleDescription();
+            auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            verdictLabelName = label ? label->accessibleName() : QString();
+          },
+          PressOk()),
       PressOk(),  // the summary
   };
   QTest::mouseClick(control(C::Command2), Qt::LeftButton);
   ASSERT_EQ(answerer_.seen.size(), 3u);
-  EXPECT_FALSE(shownProblem.isEmpty());
-  EXPECT_EQ(described, shownProblem);
-  EXPECT_EQ(fieldDescribed, shownProblem);
+  ASSERT_FALSE(shownProblem.isEmpty());
+  // The problem in sight in the prompt itself, in the display's font, above the field.
+  EXPECT_EQ(line, shownProblem);
+  EXPECT_EQ(lineFont, control(C::Text8)->font());
+  EXPECT_TRUE(lineAboveField);
+  // Its words, not its symbols, for a screen reader: the display, the line, the prompt.
+  const QString words = QStringFromCp1251(ProblemInWords(Cp1251FromQString(shownProblem)));
+  ASSERT_FALSE(words.isEmpty());
+  EXPECT_FALSE(words.contains('*')) << words.toStdString();
+  EXPECT_EQ(displayDescribed, words);
+  EXPECT_EQ(lineName, words);
+  EXPECT_EQ(described, words);
+  EXPECT_EQ(fieldDescribed, words);
   EXPECT_EQ(fieldName, "Введите ответ пжлста");
+  // The answer 0 is wrong here (without minus every term adds): the verdict's words name the
+  // right value, and the box's text is read as those words.
+  EXPECT_TRUE(verdictDescribed.startsWith("Неверно, правильный ответ "))
+      << verdictDescribed.toStdString();
+  EXPECT_EQ(verdictLabelName, verdictDescribed);
+  // The display emptied after the answer describes nothing any more.
+  EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(control(C::Text8))->accessibleDescription().isEmpty());
 
   // After the drill the display is empty, and the name prompt describes nothing.
   answerer_.seen.clear();
