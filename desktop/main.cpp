@@ -79,6 +79,11 @@ void ComeForward(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Through X where there is an X server, also in a Wayland session (its XWayland): there the
+  // window opens at the screen's top-left corner, its keeper sees and undoes a drag, and a
+  // second start can bring it forward, none of which Wayland lets a program do. Natively on
+  // Wayland only where there is no X server. A platform the user chose stands.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
   QApplication app(argc, argv);
   tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English
   // Held until the process ends; the kernel drops it however the process ends.

@@ -25,6 +25,9 @@ test_packages=(
   # keys alone under a window manager
   at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
   x11-xserver-utils  # xrandr: the screen changing under the real window
+  # GNOME's window manager headless with its XWayland, and Qt's Wayland platform: the real
+  # window as a Debian GNOME session shows it, through X and natively
+  mutter xwayland qt6-wayland python3-gi gir1.2-glib-2.0
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
 )
@@ -41,5 +44,5 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
