@@ -248,6 +248,19 @@ def check_controls_work(program, label):
                       "prompt")
 
 
+def run_case(failures, label, program, body):
+    """Runs one case on a program of its own, which it closes; a failure is counted and the
+    next case goes on."""
+    try:
+        body(program)
+        print(f"ok: {label}")
+    except Failure as e:
+        failures.append(str(e))
+        print(f"FAILED: {e}")
+    finally:
+        program.close()
+
+
 def run_cases(display, binary, places, wm):
     cases = [
         # name, where the frame is asked to go (None: one pixel past that limit), axes past
@@ -260,15 +273,7 @@ def run_cases(display, binary, places, wm):
     failures = []
 
     def one(label, body):
-        program = Program(display, binary, places)
-        try:
-            body(program)
-            print(f"ok: {label}")
-        except Failure as e:
-            failures.append(str(e))
-            print(f"FAILED: {e}")
-        finally:
-            program.close()
+        run_case(failures, label, Program(display, binary, places), body)
 
     for name, (x, y), right, down in cases:
         def body(program, x=x, y=y, right=right, down=down, name=name):

@@ -27,7 +27,8 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 from atspi_tree import application, find, press, problem_words, text_of, top_level
-from keeper_x11_test import Display, Failure, Program, check_in_place, read_places, wait_for
+from keeper_x11_test import (Display, Failure, Program, check_in_place, read_places, run_case,
+                              wait_for)
 
 SCREEN = (1280, 800)
 CLIENT_SIZE = (498, 219)  # the client area at 96 DPI
@@ -146,15 +147,7 @@ def through_x(binary, places):
     failures = []
 
     def one(label, body):
-        program = MutterProgram(session, binary, places)
-        try:
-            body(program)
-            print(f"ok   {label}")
-        except Failure as e:
-            failures.append(str(e))
-            print(f"FAIL {e}")
-        finally:
-            program.close()
+        run_case(failures, label, MutterProgram(session, binary, places), body)
 
     def placed(program):
         if program.opened_at != (0, 0):
@@ -228,7 +221,7 @@ def natively(binary):
         app, frame = frame_of(program.pid)
         if session.windows_of(program.pid):
             raise Failure("with Wayland alone the program still made an X window")
-        print("ok   with Wayland alone the program runs natively")
+        print("ok: with Wayland alone the program runs natively")
 
         keys = RemoteKeyboard()
         wait_for("the window to take the focus",
@@ -241,7 +234,7 @@ def natively(binary):
         keys.press("Return")
         wait_for("the drill to end", lambda: not top_level(app, "dialog", "Tallyquin")
                  and not top_level(app, "alert"))
-        print("ok   natively, a drill starts by keys and its prompt holds the problem")
+        print("ok: natively, a drill starts by keys and its prompt holds the problem")
 
         # Another window takes the focus; a second start in the first folder cannot bring the
         # first window forward (no activation token comes with a start from a terminal), so it
@@ -262,10 +255,10 @@ def natively(binary):
         keys.press("Return")
         if second.wait(timeout=10) != 0:
             raise Failure(f"the second start ended with status {second.returncode}")
-        print("ok   natively, a second start says that the program is already open")
+        print("ok: natively, a second start says that the program is already open")
     except Failure as e:
         failures.append(str(e))
-        print(f"FAIL {e}")
+        print(f"FAILED: {e}")
     finally:
         if keys:
             keys.close()
@@ -291,7 +284,7 @@ def main():
             failures += phase()
         except Failure as e:
             failures.append(str(e))
-            print(f"FAIL {e}")
+            print(f"FAILED: {e}")
     print(f"{len(failures)} failed" if failures else "all cases passed")
     return 1 if failures else 0
 
