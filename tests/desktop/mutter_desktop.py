@@ -79,12 +79,16 @@ class MutterProgram(Program):
         self.folder = tempfile.mkdtemp(prefix="tq-mutter-")
         self.proc = subprocess.Popen([binary], cwd=self.folder, env=session.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.wid = wait_for("the main window as an X window",
-                            lambda: session.windows_of(self.proc.pid), timeout=10)[0]
-        self.opened_at = self.settled()[:2]
-        self.move_request(100, 100)
-        fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
-        self.shift = (fx - 100, fy - 100)
+        try:
+            self.wid = wait_for("the main window as an X window",
+                                lambda: session.windows_of(self.proc.pid), timeout=10)[0]
+            self.opened_at = self.settled()[:2]
+            self.move_request(100, 100)
+            fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
+            self.shift = (fx - 100, fy - 100)
+        except Failure:
+            self.close()
+            raise
 
     def close(self):
         self.proc.kill()
