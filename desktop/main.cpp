@@ -1,11 +1,12 @@
 // tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
-// cards in the current folder and takes no command-line options. One program runs per folder:
-// a second start brings the running window to the front and leaves, or, where the running one
-// cannot be reached, tells the pupil that the program is already open in this folder.
+// cards in the current folder; of options it takes only --help and --version. One program runs
+// per folder: a second start brings the running window to the front and leaves, or, where the
+// running one cannot be reached, tells the pupil that the program is already open in this folder.
 
 #include "desktop/desktop_host.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_translation.h"
+#include "desktop/start_options.h"
 #include "runtime/codes.h"
 #include "runtime/folder_lock.h"
 
@@ -79,6 +80,7 @@ void ComeForward(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = tq::desktop::AnswerBeforeWindow(argc, argv)) return *status;
   QApplication app(argc, argv);
   tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English
   // Held until the process ends; the kernel drops it however the process ends.
