@@ -1,7 +1,7 @@
 // tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
-// cards in the current folder; of options it takes only --help and --version. One program runs
-// per folder: a second start brings the running window to the front and leaves, or, where the
-// running one cannot be reached, tells the pupil that the program is already open in this folder.
+// cards in the current folder and answers only the options --help and --version. One per folder:
+// a second start brings the running window to the front and leaves, or, where the running one
+// cannot be reached, tells the pupil that the program is already open in this folder.
 
 #include "desktop/desktop_host.h"
 #include "desktop/qt_dialogs.h"
