@@ -58,6 +58,43 @@ for row in "${cases[@]}"; do
   [ ! -e /ran ] && [ ! -e "$work/share/ran" ] || fail "$name: the file ran a command"
 done
 
+# The report's launcher, beside a stand-in report that prints its arguments one a line: the
+# class's folders are expanded as file-name patterns, never split at blanks; a pattern that
+# matches nothing goes to the report as it is, to be named there.
+printf '#!/bin/sh\nprintf "%%s\\n" "$@"\n' >"$bin/tallyquin-report"
+chmod 755 "$bin/tallyquin-report"
+rm -rf "$work/share"/*
+mkdir -p "$work/share/a b" "$work/share/c" "$work/share/other/x"
+# name | the file's lines | the folders the report gets (# between them), or the refusal
+report_cases=(
+  "by default the pupil's folder|-|$home/Tallyquin"
+  "each login's folder|class-folders = $w/share/%u|$w/share/a b#$w/share/c#$w/share/other"
+  "two lines, one matching nothing|class-folders = $w/share/other/*\nclass-folders = $w/none/*|$w/share/other/x#$w/none/*"
+  "from the pupil's folder|pupil-folder = $w/share/%u/|$w/share/a b/#$w/share/c/#$w/share/other/"
+  "the report among the class|class-folders = $w/share/*\nreport-folder = $w/share/c|tallyquin-report-launch: $w/share/c: the report folder is one of the class's folders, which pupils may read"
+)
+for row in "${report_cases[@]}"; do
+  IFS='|' read -r name lines want <<<"$row"
+  n=$((n + 1))
+  conf="$work/conf$n"
+  if [ "$lines" = - ]; then
+    conf="$work/root/etc/tallyquin/tallyquin.conf"
+  else
+    printf "${lines//%/%%}\n" >"$conf"
+  fi
+  got=$(cd / && TALLYQUIN_CONF="$conf" HOME="$home" "$bin/tallyquin-report-launch" 2>&1 | paste -sd '#') || true
+  case $want in
+    tallyquin-report-launch:*) ;;
+    *)
+      reports="$home/Итоги Tallyquin"
+      [ "$name" != "the report among the class" ] || reports="$w/share/c"
+      want="--open#--out#$reports/Итоги.html#--#$want"
+      ;;
+  esac
+  [ "$got" = "$want" ] || fail "report: $name: got [$got], want [$want]"
+done
+[ "$(stat -c %a "$home/Итоги Tallyquin")" = 700 ] || fail "the report folder is not the teacher's alone"
+
 # A file named by TALLYQUIN_CONF must be there.
 got=$(TALLYQUIN_CONF="$work/none" HOME="$home" "$bin/tallyquin-launch" 2>&1) && fail "a missing file was taken"
 [ "$got" = "tallyquin-launch: $work/none: no such file" ] || fail "missing file: $got"
