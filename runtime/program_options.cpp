@@ -6,7 +6,8 @@ namespace tq {
 
 std::string VersionText(std::string_view program) {
   std::string text(program);
-  text += " " TALLYQUIN_VERSION "\n"
+  text += " " TALLYQUIN_VERSION
+          "\n"
           "Copyright (C) 2026 Tallyquin developers\n"
           "License GPL-3.0-or-later: GNU GPL version 3 or later "
           "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
