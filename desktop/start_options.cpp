@@ -24,11 +24,12 @@ bool Set(const char* name) {
 }
 
 // Whether Qt has a display to open the window on: an X or Wayland one, a platform chosen by
-// name, or Qt's own -platform option.
+// name, or Qt's own -platform (or --platform) option.
 bool HasDisplay(int argc, char** argv) {
   if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return true;
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "-platform") return true;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (const std::string_view arg = argv[i]; arg == "-platform" || arg == "--platform")
+      return true;
   return false;
 }
 

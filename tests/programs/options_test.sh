@@ -53,6 +53,18 @@ for env in "" "DISPLAY=" "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM="; do
     fail "tallyquin with no display [$env] said: $(cat "$work/err")"
 done
 
+# A platform named in the environment or by Qt's option is a display: the window opens.
+for start in "QT_QPA_PLATFORM=offscreen $bin/tallyquin" "$bin/tallyquin -platform offscreen" \
+  "$bin/tallyquin --platform offscreen"; do
+  # shellcheck disable=SC2086
+  (cd "$work/cwd" && exec env -i $start >"$work/out" 2>&1) &
+  pid=$!
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "[$start] did not keep running: $(cat "$work/out")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
+
 # An argument a launcher does not take is refused with its usage.
 for program in tallyquin-launch tallyquin-report-launch; do
   bare "$bin/$program" --bogus
