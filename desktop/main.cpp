@@ -1,11 +1,12 @@
 // tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
-// cards in the current folder and takes no command-line options. One program runs per folder:
+// cards in the current folder and answers only the options --help and --version. One per folder:
 // a second start brings the running window to the front and leaves, or, where the running one
 // cannot be reached, tells the pupil that the program is already open in this folder.
 
 #include "desktop/desktop_host.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_translation.h"
+#include "desktop/start_options.h"
 #include "runtime/codes.h"
 #include "runtime/folder_lock.h"
 
@@ -79,6 +80,7 @@ void ComeForward(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = tq::desktop::AnswerBeforeWindow(argc, argv)) return *status;
   // Through X where there is an X server, also in a Wayland session (its XWayland): there the
   // window opens at the screen's top-left corner, its keeper sees and undoes a drag, and a
   // second start can bring it forward, none of which Wayland lets a program do. Natively on

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, unpacks it into an empty
-# root and checks what it holds: exactly the program, its launcher, the menu entry and the
-# icon, and the class report with its launcher and entry; the Qt libraries among its
-# dependencies; an entry that starts the launcher and names the icon; a launcher that starts the
-# program in ~/Tallyquin, making the folder when missing; the unpacked program itself started by
-# the entry's command; and the report's entry writing the report there and opening it.
+# check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, checks it with lintian,
+# unpacks it into an empty root and checks what it holds: exactly the program, its launcher, the
+# menu entry and the icon, the class report with its launcher and entry, the launchers' common
+# part and their conffile, the manual pages, the copyright file, the changelog and the AppStream
+# metainfo; the Qt libraries among its dependencies; entries that validate, start the launchers
+# and name the icon; metainfo that validates; pages that render; a launcher that starts the
+# program in ~/Tallyquin, making the folder for the user alone when missing; the unpacked program
+# itself started by the entry's command; and the report's entry writing the report over
+# ~/Tallyquin into the teacher's report folder and opening it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -17,16 +20,33 @@ debs=("$work"/pkg/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
 deb=${debs[0]}
 
+# Debian's own checks. The one error left is the maintainer's address, which the project does
+# not have yet: it stands in the Maintainer field and in the changelog's sign-off line.
+lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+grep -q '^E: tallyquin: bogus-mail-host Maintainer' "$work/lintian" ||
+  { cat "$work/lintian" >&2; fail "lintian did not check the package (or the address is fixed: drop it here)"; }
+grep -vE '^E: tallyquin: (bogus-mail-host Maintainer|bogus-mail-host-in-debian-changelog) tallyquin@localhost' \
+  "$work/lintian" | grep -E '^[EW]:' && { cat "$work/lintian" >&2; fail "lintian reports the above"; }
+
 # The file list, exactly.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
 cat >"$work/want" <<'LIST'
+etc/tallyquin/tallyquin.conf
 usr/bin/tallyquin
 usr/bin/tallyquin-launch
 usr/bin/tallyquin-report
 usr/bin/tallyquin-report-launch
 usr/share/applications/tallyquin-report.desktop
 usr/share/applications/tallyquin.desktop
+usr/share/doc/tallyquin/changelog.gz
+usr/share/doc/tallyquin/copyright
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
+usr/share/man/man1/tallyquin-launch.1.gz
+usr/share/man/man1/tallyquin-report-launch.1.gz
+usr/share/man/man1/tallyquin-report.1.gz
+usr/share/man/man1/tallyquin.1.gz
+usr/share/metainfo/localhost.tallyquin.tallyquin.metainfo.xml
+usr/share/tallyquin/launch-conf.sh
 LIST
 diff -u "$work/want" "$work/files" || fail "the package's files differ from the list"
 
@@ -36,6 +56,8 @@ for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-translations-l10n; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tallyquin ] || fail "package name"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/tallyquin/tallyquin.conf ||
+  fail "/etc/tallyquin/tallyquin.conf is not a conffile"
 
 # Unpacked into a clean root.
 root="$work/root"
@@ -49,12 +71,27 @@ if ldd "$root/usr/bin/tallyquin" | grep -q 'not found'; then
   fail "the program needs a library that is not there"
 fi
 
+# The metainfo, for software centres, and the manual pages, each rendered without a warning.
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$work/appstream" 2>&1 ||
+  { cat "$work/appstream" >&2; fail "the AppStream metainfo does not validate"; }
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/page.err" ||
+    fail "man cannot render $page"
+  [ ! -s "$work/page.err" ] || { cat "$work/page.err" >&2; fail "man warns on $page"; }
+  name=$(basename "$page" .1.gz)
+  grep -q "^NAME" "$work/page" && grep -q "$name" "$work/page" || fail "$page renders no NAME"
+done
+
 entry="$root/usr/share/applications/tallyquin.desktop"
 desktop-file-validate "$entry" || fail "the menu entry does not validate"
 value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(value Name)" = Tallyquin ] || fail "entry Name: $(value Name)"
 [[ ";$(value Categories)" == *";Education;"* ]] || fail "entry Categories: $(value Categories)"
-[[ "$(value Comment)" == *"устного счёта"* ]] || fail "entry Comment is not the Russian one: $(value Comment)"
+[[ "$(value 'Comment\[ru\]')" == *"устного счёта"* ]] ||
+  fail "entry Comment[ru] is not the Russian one: $(value 'Comment\[ru\]')"
+for key in 'Name\[ru\]' 'GenericName\[ru\]'; do
+  [ -n "$(value "$key")" ] || fail "entry lacks $key"
+done
 exec_name=$(value Exec | cut -d' ' -f1)
 [ -x "$root/usr/bin/$exec_name" ] || fail "entry Exec names no installed program: $exec_name"
 icon=$(value Icon)
@@ -65,19 +102,20 @@ root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
 PY
 
-# The launcher, beside a stand-in program that reports where it was started.
-mkdir -p "$work/bin" "$work/home"
-cp "$root/usr/bin/tallyquin-launch" "$work/bin/"
-printf '#!/bin/sh\npwd\n' >"$work/bin/tallyquin"
-chmod +x "$work/bin/tallyquin"
-ln -s "$work/bin/tallyquin-launch" "$work/link-to-launch"
+# The launcher, from a copy of the unpacked tree whose program is a stand-in that reports where
+# it was started, with the shipped conffile (all defaults).
+cp -a "$root" "$work/standin"
+printf '#!/bin/sh\npwd\nstat -c %%a .\n' >"$work/standin/usr/bin/tallyquin"
+mkdir -p "$work/home"
+ln -s "$work/standin/usr/bin/tallyquin-launch" "$work/link-to-launch"
+export TALLYQUIN_CONF="$root/etc/tallyquin/tallyquin.conf"
 for run in first again through-link; do
-  launcher="$work/bin/tallyquin-launch"
+  launcher="$work/standin/usr/bin/tallyquin-launch"
   [ $run = through-link ] && launcher="$work/link-to-launch"
   started=$(cd / && HOME="$work/home" "$launcher")
-  [ "$started" = "$work/home/Tallyquin" ] || fail "launcher ($run) started the program in $started"
+  [ "$started" = "$work/home/Tallyquin
+700" ] || fail "launcher ($run) started the program in: $started"
 done
-[ -d "$work/home/Tallyquin" ] || fail "launcher made no ~/Tallyquin"
 
 # What the menu entry runs, unpacked as it is, starts the real program in ~/Tallyquin.
 mkdir "$work/pupil"
@@ -98,23 +136,30 @@ wait "$pid" 2>/dev/null || true
 [ "$cwd" = "$work/pupil/Tallyquin" ] || fail "the program runs in $cwd, not ~/Tallyquin"
 [ $running = yes ] || { cat "$work/run.log" >&2; fail "the program did not keep running"; }
 
-# The second entry, "Итоги класса": its command writes the report for ~/Tallyquin with the
-# unpacked program and opens the page (a stand-in xdg-open records what it was given).
+# The second entry, "Итоги класса": its command writes the report over ~/Tallyquin with the
+# unpacked program into ~/Итоги Tallyquin, made for the teacher alone, and opens the page (a
+# stand-in xdg-open records what it was given).
 entry="$root/usr/share/applications/tallyquin-report.desktop"
 desktop-file-validate "$entry" || fail "the report's menu entry does not validate"
-[ "$(value Name)" = "Итоги класса" ] || fail "report entry Name: $(value Name)"
+[ "$(value 'Name\[ru\]')" = "Итоги класса" ] || fail "report entry Name[ru]: $(value 'Name\[ru\]')"
+for key in 'GenericName\[ru\]' 'Comment\[ru\]'; do
+  [ -n "$(value "$key")" ] || fail "report entry lacks $key"
+done
 [ "$(value Icon)" = "$icon" ] || fail "report entry Icon: $(value Icon)"
 exec_name=$(value Exec | cut -d' ' -f1)
 [ -x "$root/usr/bin/$exec_name" ] || fail "report entry Exec names no installed program: $exec_name"
-mkdir -p "$work/teacher" "$work/opener"
+mkdir -p "$work/teacher/Tallyquin" "$work/opener"
 printf '#!/bin/sh\necho "$1" >"%s/opened"\n' "$work" >"$work/opener/xdg-open"
 chmod +x "$work/opener/xdg-open"
 HOME="$work/teacher" PATH="$work/opener:$PATH" "$root/usr/bin/$exec_name" >"$work/report.log" 2>&1 ||
   { cat "$work/report.log" >&2; fail "the report entry failed"; }
 for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
-[ -f "$work/teacher/Tallyquin/Итоги.html" ] && [ -f "$work/teacher/Tallyquin/Итоги.csv" ] ||
-  fail "the report entry wrote no report into ~/Tallyquin"
-[ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Итоги.html" ] ||
+reports="$work/teacher/Итоги Tallyquin"
+[ -f "$reports/Итоги.html" ] && [ -f "$reports/Итоги.csv" ] ||
+  fail "the report entry wrote no report into ~/Итоги Tallyquin"
+[ "$(stat -c %a "$reports")" = 700 ] || fail "the report folder is $(stat -c %a "$reports")"
+[ -z "$(ls -A "$work/teacher/Tallyquin")" ] || fail "the report entry wrote into ~/Tallyquin"
+[ "$(cat "$work/opened" 2>/dev/null)" = "$reports/Итоги.html" ] ||
   fail "the report entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
 
-echo "package $(basename "$deb"): files, dependencies, entries, icon and launchers as they should be"
+echo "package $(basename "$deb"): lintian, files, dependencies, entries, metainfo, pages, icon and launchers as they should be"

@@ -1,36 +1,77 @@
 # Installing on a Linux desktop, and the .deb that CPack builds from the same rules: the program,
-# a launcher that starts it in the pupil's folder (~/Tallyquin), the menu entry and the icon.
+# a launcher that starts it in the pupil's folder, the menu entry and the icon; the class report
+# with its launcher and entry; the launchers' common part and the class's folders in
+# /etc/tallyquin/tallyquin.conf; the manual pages, the copyright file, the changelog and the
+# AppStream metainfo.
 include(GNUInstallDirs)
+set(tq_packaging ${CMAKE_CURRENT_LIST_DIR})
+set(tq_packaged ${CMAKE_BINARY_DIR}/packaging)
 
 if(TARGET tallyquin)
   install(TARGETS tallyquin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin.desktop
+  install(PROGRAMS ${tq_packaging}/tallyquin-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${tq_packaging}/tallyquin.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin.svg
+  install(FILES ${tq_packaging}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${tq_packaging}/localhost.tallyquin.tallyquin.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-# The class report and its menu entry "Итоги класса", which writes it for ~/Tallyquin and opens it.
+# The class report and its menu entry "Итоги класса", which writes it over the class's folders
+# and opens it.
 if(TARGET tallyquin-report)
   install(TARGETS tallyquin-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report-launch
+  install(PROGRAMS ${tq_packaging}/tallyquin-report-launch
           DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report.desktop
+  install(FILES ${tq_packaging}/tallyquin-report.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
+
+# What the two launchers read: their common part, with the version, and the system's file of
+# the class's folders. The file goes to /etc whatever the prefix, as the launchers read it
+# there; it is a component of its own, so that an install under ~/.local can leave it out.
+configure_file(${tq_packaging}/launch-conf.sh.in ${tq_packaged}/launch-conf.sh @ONLY)
+install(FILES ${tq_packaged}/launch-conf.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/tallyquin)
+install(FILES ${tq_packaging}/tallyquin.conf DESTINATION /etc/tallyquin COMPONENT conffile)
+
+# The manual pages and the changelog, compressed as Debian's policy asks (gzip -9, no name or
+# time stamp inside, so that the package is the same whenever it is built).
+set(tq_compressed)
+foreach(page tallyquin tallyquin-launch tallyquin-report tallyquin-report-launch)
+  list(APPEND tq_compressed man/${page}.1)
+endforeach()
+list(APPEND tq_compressed changelog)
+set(tq_gz_files)
+foreach(file ${tq_compressed})
+  add_custom_command(OUTPUT ${tq_packaged}/${file}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${tq_packaged}/man
+                     COMMAND gzip -9n -c ${tq_packaging}/${file} > ${tq_packaged}/${file}.gz
+                     DEPENDS ${tq_packaging}/${file} VERBATIM)
+  list(APPEND tq_gz_files ${tq_packaged}/${file}.gz)
+endforeach()
+add_custom_target(tq_compressed_docs ALL DEPENDS ${tq_gz_files})
+list(FILTER tq_gz_files INCLUDE REGEX "/man/")
+install(FILES ${tq_gz_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${tq_packaged}/changelog.gz ${tq_packaging}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallyquin)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
 set(CPACK_PACKAGE_VENDOR "Tallyquin")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Arithmetic drill trainer for one pupil")
-set(CPACK_PACKAGE_DESCRIPTION
-    "One small window with Russian texts: problems of products and quotients joined by plus and\
- minus, answered and judged at once, timed and scored, with a results card per pupil.")
+# The long description in lines of at most 80 characters, as Debian's tools show it.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "One small window with Russian texts: problems of products and quotients\n"
+       "joined by plus and minus, answered and judged at once, timed and scored,\n"
+       "with a results card per pupil, and a class report for the teacher.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tallyquin developers <tallyquin@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
+# /etc/tallyquin/tallyquin.conf is the package's conffile: an upgrade keeps the school's lines.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tq_packaging}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Qt libraries (and with them the X11 platform plugin, which Debian ships in libqt6gui6)
 # come from dpkg-shlibdeps, with the versions the binary was linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -47,4 +88,12 @@ if(TALLYQUIN_TESTS AND TARGET tallyquin)
   add_test(NAME packaging.deb
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_deb.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(packaging.deb PROPERTIES TIMEOUT 300)
+  # The launchers' reading of tallyquin.conf, a table of files.
+  add_test(NAME packaging.launch_conf
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60)
+  # A class of two pupils and a teacher, as local users, through the installed launchers.
+  add_test(NAME packaging.class_folders
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/class_folders_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging.class_folders PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -23,6 +23,7 @@
 #include "report/report_table.h"
 #include "report/report_text.h"
 #include "report/whole_file.h"
+#include "runtime/program_options.h"
 
 extern char** environ;
 
@@ -31,6 +32,15 @@ namespace {
 using namespace tq::report;
 
 constexpr const char* kUsage = "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
+constexpr const char* kOptions =
+    "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
+    "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
+    "folder, or FILE.html and FILE.csv. The cards are only read.\n"
+    "\n"
+    "  --open           open the page in the desktop's browser when written\n"
+    "  --out FILE.html  write the page to FILE.html and the table beside it\n"
+    "  --help           print this text and exit\n"
+    "  --version        print the version and exit\n";
 
 int32_t Today() {
   const std::time_t now = std::time(nullptr);
@@ -70,6 +80,9 @@ int main(int argc, char** argv) {
   // Large buffers (a card's bytes, a pupil's part of the page) straight from the system and
   // back to it when done, so that what the report holds at its peak is what it uses.
   mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  if (const auto status =
+          tq::AnswerHelpOrVersion(argc, argv, "tallyquin-report", std::string(kUsage) + kOptions))
+    return *status;
   bool open = false;
   std::string page;
   std::vector<std::string> folders;
@@ -79,9 +92,6 @@ int main(int argc, char** argv) {
       open = true;
     } else if (arg == "--out" && i + 1 < argc) {
       page = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) folders.emplace_back(argv[i]);
     } else if (arg.starts_with("-")) {

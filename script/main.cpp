@@ -7,14 +7,25 @@
 
 #include "runtime/codes.h"
 #include "runtime/folder_lock.h"
+#include "runtime/program_options.h"
 #include "script/driver.h"
 #include "script/script_line.h"
 
 namespace {
 constexpr int kFolderBusyStatus = 3;
-}
+constexpr char kHelp[] =
+    "usage: tallyquin-script [SCRIPT]\n"
+    "Runs a script (standard input when no SCRIPT is named) against the program's window code\n"
+    "in the current folder and writes the transcript to standard output. Exit status 0 when\n"
+    "the script ran to its end, 2 for a script fault, 3 when the folder is busy.\n"
+    "\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n";
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = tq::AnswerHelpOrVersion(argc, argv, "tallyquin-script", kHelp))
+    return *status;
   if (argc > 2) {
     std::cerr << "usage: tallyquin-script [SCRIPT]\n";
     return 2;

@@ -21,6 +21,7 @@ test_packages=(
   valgrind libbenchmark-dev
   python3
   desktop-file-utils  # checks the menu entry of the .deb
+  lintian appstream man-db  # Debian's checks of the .deb, its AppStream metainfo and manual pages
   # the window read as a screen reader reads it, in a desktop session of its own, and used by
   # keys alone under a window manager
   at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
@@ -44,5 +45,7 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
+# Other installs may run at the same time: wait for dpkg's lock rather than fail.
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  --no-install-recommends "${missing[@]}"
