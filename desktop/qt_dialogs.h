@@ -39,6 +39,8 @@ class PromptDialog final : public QDialog {
 
 class QtDialogs final : public Dialogs {
  public:
+  // Gives the application the program's fixed look (fixed_look.h), which the dialogs share.
+  QtDialogs();
   // The window the dialogs are modal over and placed against; may be set after construction.
   void SetParent(QWidget* parent) { parent_ = parent; }
   // What describes the next prompt for a screen reader (the problem being asked); an empty

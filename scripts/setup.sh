@@ -27,6 +27,9 @@ test_packages=(
   x11-xserver-utils  # xrandr: the screen changing under the real window
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
+  # the desktop themes the window must not follow (GTK's dark Adwaita through Qt's gtk3
+  # platform theme, the Adwaita styles), and the pictures taken of it under them
+  qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6 imagemagick
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")
@@ -41,5 +44,5 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
