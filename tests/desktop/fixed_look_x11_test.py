@@ -2,13 +2,14 @@
 """fixed_look_x11_test.py TALLYQUIN CONTROL_PLACES OUT_DIR: the real program's look under the
 desktop themes a school may run, on a real X server under a window manager (x_session.sh
 --openbox): Qt's gtk3 platform theme with GTK's dark Adwaita, and the Adwaita-Dark and Adwaita
-styles. Under each, the main window must be the same, pixel for pixel, as under no theme, and
-in its dialogs (the sign-in prompt, the refusal of an empty name, the answer prompt and the
-question whether to stop the drill) every text must stand at 4.5:1 or more against its ground.
+styles. Under each, the main window must be the same, pixel for pixel, as under no theme (at
+start, and with a problem typed into the display), and in its dialogs (the sign-in prompt, the
+refusal of an empty name, the answer prompt and the question whether to stop the drill) every
+text must stand at 4.5:1 or more against its ground.
 The main window without a theme must show the count fields' digits and the captions whole.
 Pictures of each look (the client area, grabbed from the screen) go to OUT_DIR. Windows,
 dialogs and their parts are found and pressed through at-spi, hence Debian's python3-pyatspi
-and /usr/bin/python3. Exit 77 when a theme is not installed."""
+and /usr/bin/python3. Exit 77 when a theme, xdotool or ImageMagick is not installed."""
 
 import glob
 import os
@@ -40,6 +41,7 @@ GRABS, GRAB_STEP = 8, 0.2
 # A dialog's field has a blinking text cursor too.
 DIALOG_GRABS = 7
 LEAST_CONTRAST = 4.5
+PROBLEM = " 6*4- 4*1+ 2/4="
 
 
 class Image:
@@ -203,6 +205,17 @@ class Program:
             time.sleep(GRAB_STEP)
         return pictures
 
+    def type_into_display(self, places):
+        """A problem typed into the display, as the pupil may, to see its text on the orange;
+        the pointer is then taken off the window."""
+        x, y, _, _ = self.window
+        cx, cy, cw, ch = places["Text8"]
+        subprocess.run(["xdotool", "mousemove", str(x + cx + cw // 2), str(y + cy + ch // 2),
+                        "click", "1"], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", PROBLEM], check=True)
+        subprocess.run(["xdotool", "mousemove", "1000", "700"], check=True)
+        time.sleep(0.3)
+
     def press(self, root, role, name):
         acc = wait_for(lambda: find(root, role, name), f"the {role} {name!r}")
         action = acc.queryAction()
@@ -262,22 +275,23 @@ def check_dialog(program, dialog, what, look, out):
     check(measured >= 2, f"{look}, {what}: {measured} texts measured")
 
 
-def check_window(pictures, default, look, places, out):
-    """The window under a look against the window without a theme; without a theme, that it
-    shows its texts whole."""
+def check_window(pictures, default, look, state, places, out):
+    """The window under a look against the window without a theme in the same state; without
+    a theme, that it shows its texts whole."""
     if default is None:
         shown = {p.data for p in pictures}
-        check(len(shown) <= 2, f"the window without a theme shows {len(shown)} pictures "
-                               "(at most two: the text cursor on and off)")
+        check(len(shown) <= 2, f"the window {state} without a theme shows {len(shown)} "
+                               "pictures (at most two: the text cursor on and off)")
         check_whole_texts(pictures, places)
         return
     # Each picture must be one of the pictures without a theme, in either phase of the cursor.
     differing = [min(p.differing(d) for d in default) for p in pictures]
-    check(max(differing) == 0, f"under {look} the window is the same as without a theme "
-                               f"({max(differing)} pixels differ)")
+    check(max(differing) == 0, f"under {look} the window {state} is the same as without a "
+                               f"theme ({max(differing)} pixels differ)")
     for i, (picture, count) in enumerate(zip(pictures, differing)):
         if count:
-            picture.save(os.path.join(out, f"{look} differing {i}.png".replace(" ", "_")))
+            name = f"{look} {state} differing {i}.png"
+            picture.save(os.path.join(out, name.replace(" ", "_")))
 
 
 def check_dialogs(program, look, out):
@@ -303,20 +317,32 @@ def main():
     places = read_places(sys.argv[2])
     out = sys.argv[3]
     os.makedirs(out, exist_ok=True)
+    for old in glob.glob(os.path.join(out, "*.png")):  # no picture of an earlier run misleads
+        os.remove(old)
+    for tool in ("xdotool", "import", "convert"):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed")
+            return 77
     for look, _, plugin in LOOKS:
         if plugin and not glob.glob(f"/usr/lib/*/qt6/plugins/{plugin}"):
             print(f"skipped: the look {look} is not installed (no Qt plugin {plugin})")
             return 77
     pyatspi.Registry.getDesktop(0)  # the registry first, so that the program finds the bus
 
-    default = None
+    defaults = {}
     for look, env, _ in LOOKS:
         program = Program(binary, env)
         try:
-            pictures = program.grabs()
-            pictures[0].save(os.path.join(out, f"{look}.png".replace(" ", "_")))
-            check_window(pictures, default, look, places, out)
-            default = default or pictures
+            for state, change in (("at start", None),
+                                  ("with a problem typed into the display",
+                                   lambda: program.type_into_display(places))):
+                if change:
+                    change()
+                pictures = program.grabs()
+                name = f"{look} {state}.png"
+                pictures[0].save(os.path.join(out, name.replace(" ", "_")))
+                check_window(pictures, defaults.get(state), look, state, places, out)
+                defaults.setdefault(state, pictures)
             check_dialogs(program, look, out)
         finally:
             program.close()
