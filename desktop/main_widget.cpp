@@ -2,6 +2,7 @@
 
 #include "desktop/accessibility.h"
 #include "desktop/controls.h"
+#include "desktop/fixed_look.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
 #include "drill/spoken_words.h"
@@ -88,6 +89,7 @@ MainWidget::MainWidget(Window& window)
                            Qt::WindowCloseButtonHint),
       window_(window),
       twipsPerPixel_(TwipsPerPixel(screen()->logicalDotsPerInch())) {
+  UseFixedLook();  // the same look on every desktop, before the controls are styled
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   InstallAccessibleInterfaces();
   BuildControls();

@@ -1,5 +1,6 @@
 #include "desktop/qt_dialogs.h"
 
+#include "desktop/fixed_look.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
 
@@ -118,6 +119,8 @@ void PromptDialog::showEvent(QShowEvent* event) {
   edit_->selectAll();
   edit_->setFocus();
 }
+
+QtDialogs::QtDialogs() { UseFixedLook(); }
 
 MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style,
                                      const std::string& title) {

@@ -52,6 +52,8 @@ class PromptDialog final : public QDialog {
 
 class QtDialogs final : public Dialogs {
  public:
+  // Gives the application the program's fixed look (fixed_look.h), which the dialogs share.
+  QtDialogs();
   // The window the dialogs are modal over and placed against; may be set after construction.
   void SetParent(QWidget* parent) { parent_ = parent; }
   // The problem that the next prompt asks about, if any (an empty text: none).

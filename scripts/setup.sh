@@ -31,6 +31,9 @@ test_packages=(
   mutter xwayland qt6-wayland python3-gi gir1.2-glib-2.0
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
+  # the desktop themes the window must not follow (GTK's dark Adwaita through Qt's gtk3
+  # platform theme, the Adwaita styles), and the pictures taken of it under them
+  qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6 imagemagick
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")
