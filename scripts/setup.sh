@@ -25,6 +25,7 @@ test_packages=(
   # keys alone under a window manager
   at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
   x11-xserver-utils  # xrandr: the screen changing under the real window
+  poppler-utils  # pdfinfo counts the pages of the class report printed to PDF
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
 )
