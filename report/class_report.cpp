@@ -24,7 +24,7 @@ constexpr auto kReadPause = std::chrono::milliseconds(20);
 Pupil& PupilNamed(ClassReport& report, const std::string& name) {
   for (Pupil& p : report.pupils)
     if (p.name == name) return p;
-  report.pupils.push_back(Pupil{name, {}, {}, {}});
+  report.pupils.push_back(Pupil{name, {}, {}, {}, {}});
   return report.pupils.back();
 }
 
@@ -155,8 +155,10 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
   Pupil& p = PupilNamed(report, pupil);
   if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
     p.folders.push_back(folder);
+  p.drills.reserve(p.drills.size() + card.rowLines.size());
   // A row whose date does not read keeps its place after the row before it.
   int32_t place = std::numeric_limits<int32_t>::min();
+  uint32_t lastSettings = 0;
   for (const std::string_view line : card.rowLines) {
     const DrillRow row = ReadDrillRow(line);
     Drill d;
@@ -167,8 +169,15 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
     place = d.day;
     d.textOffset = static_cast<uint32_t>(p.texts.size());
     if (row.fault == RowFault::None) {
-      d.settings = {row.digits, row.pairs, row.minus == 1, row.places.has_value(),
-                    row.places.value_or(0)};
+      const DrillSettings settings{row.digits, row.pairs, row.minus == 1, row.places.has_value(),
+                                   row.places.value_or(0)};
+      // Most rows run with the settings of the row before.
+      if (p.settings.empty() || !(p.settings[lastSettings] == settings)) {
+        const auto found = std::find(p.settings.begin(), p.settings.end(), settings);
+        lastSettings = static_cast<uint32_t>(found - p.settings.begin());
+        if (found == p.settings.end()) p.settings.push_back(settings);
+      }
+      d.settings = lastSettings;
       d.problems = row.problems;
       d.correct = row.correct;
       d.percent = row.percent;
@@ -273,32 +282,34 @@ PupilFigures FiguresOf(const Pupil& pupil) {
 
 std::vector<SettingsFigures> FiguresBySettings(const Pupil& pupil) {
   struct Sums {
-    size_t scored = 0;
+    size_t drills = 0, scored = 0, first = 0;
     double percent = 0, seconds = 0, problems = 0;
   };
-  std::vector<SettingsFigures> figures;
-  std::vector<Sums> sums;
-  for (const Drill& d : pupil.drills) {
+  std::vector<Sums> sums(pupil.settings.size());
+  for (size_t i = 0; i < pupil.drills.size(); ++i) {
+    const Drill& d = pupil.drills[i];
     if (!d.Counts()) continue;
-    auto it = std::find_if(figures.begin(), figures.end(),
-                           [&](const SettingsFigures& f) { return f.settings == d.settings; });
-    if (it == figures.end()) {
-      figures.push_back({d.settings, 0, {}, {}});
-      sums.emplace_back();
-      it = figures.end() - 1;
-    }
-    ++it->drills;
+    Sums& s = sums[d.settings];
+    if (s.drills++ == 0) s.first = i;
     if (!d.Scored()) continue;
-    Sums& s = sums[static_cast<size_t>(it - figures.begin())];
     ++s.scored;
     s.percent += d.percent;
     s.seconds += d.seconds;
     s.problems += d.problems;
   }
-  for (size_t i = 0; i < figures.size(); ++i) {
-    if (sums[i].scored == 0) continue;
-    figures[i].meanPercent = sums[i].percent / static_cast<double>(sums[i].scored);
-    figures[i].secondsPerProblem = sums[i].seconds / sums[i].problems;
+  std::vector<size_t> order;
+  for (size_t k = 0; k < sums.size(); ++k)
+    if (sums[k].drills > 0) order.push_back(k);
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return sums[a].first < sums[b].first; });
+  std::vector<SettingsFigures> figures;
+  for (const size_t k : order) {
+    SettingsFigures f{pupil.settings[k], sums[k].drills, {}, {}};
+    if (sums[k].scored > 0) {
+      f.meanPercent = sums[k].percent / static_cast<double>(sums[k].scored);
+      f.secondsPerProblem = sums[k].seconds / sums[k].problems;
+    }
+    figures.push_back(f);
   }
   return figures;
 }

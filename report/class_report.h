@@ -35,7 +35,7 @@ struct Drill {
   RowFault fault = RowFault::None;
   uint8_t faultCell = 0;
   bool pastMidnight = false;  // the time cell was negative
-  DrillSettings settings;
+  uint32_t settings = 0;      // index into Pupil::settings: a pupil uses a few combinations
   double problems = 0, correct = 0, percent = 0;
   double seconds = 0;  // the time the drill took, 24 hours added past midnight
   uint32_t textOffset = 0, textLength = 0;
@@ -48,13 +48,15 @@ struct Drill {
 
 struct Pupil {
   std::string name;
-  std::vector<Drill> drills;      // oldest first
-  std::vector<uint16_t> folders;  // the folders the pupil's cards came from, in order
-  std::string texts;              // the drills' texts, one after another
+  std::vector<Drill> drills;            // oldest first
+  std::vector<uint16_t> folders;        // the folders the pupil's cards came from, in order
+  std::vector<DrillSettings> settings;  // each combination the drills ran with, once
+  std::string texts;                    // the drills' texts, one after another
 
   std::string_view TextOf(const Drill& drill) const {
     return std::string_view(texts).substr(drill.textOffset, drill.textLength);
   }
+  const DrillSettings& SettingsOf(const Drill& drill) const { return settings[drill.settings]; }
 };
 
 struct Folder {

@@ -8,7 +8,7 @@
 namespace tq::report {
 namespace {
 
-constexpr size_t kBufferBytes = 256 * 1024;
+constexpr size_t kBufferBytes = 64 * 1024;
 
 }  // namespace
 

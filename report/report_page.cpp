@@ -13,9 +13,13 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kSparkDrills = 30;
+// Settings marks up to this many are drawn one by one, each with its settings as a hint.
+constexpr size_t kTitledMarks = 30;
 constexpr double kW = 600, kH = 230, kLeft = 46, kRight = 12, kTop = 14, kBottom = 34;
 constexpr double kPlotW = kW - kLeft - kRight, kPlotH = kH - kTop - kBottom;
 
+// A pupil's section is laid out only once it comes into view (content-visibility), so that a
+// browser shows the top of a long page at once.
 constexpr const char* kStyle = R"CSS(
 *{box-sizing:border-box}
 body{font:14px/1.4 "DejaVu Sans",Verdana,Arial,sans-serif;color:#1d2430;background:#fff;
@@ -58,7 +62,7 @@ svg .bar{fill:#5b8fd9}
 svg .bar0{fill:#d95b5b}
 .legend{font-size:12px;color:#3a4558}
 .legend i{display:inline-block;width:18px;border-top:2px dashed #8e44ad;vertical-align:middle}
-section.pupil{margin-top:18px}
+section.pupil{margin-top:18px;content-visibility:auto;contain-intrinsic-size:auto 2400px}
 .charts{display:grid;grid-template-columns:1fr 1fr;gap:12px}
 @page{size:A4 landscape;margin:10mm}
 @media print{
@@ -114,8 +118,14 @@ std::string FaultText(const Drill& d) {
   return {};
 }
 
-// A coordinate of a chart, to a tenth of a unit.
-std::string C(double v) { return PlainNumber(std::round(v * 10) / 10); }
+// A coordinate of a chart, to a tenth of a unit: "181.5", "14".
+std::string C(double v) {
+  const long long tenths = std::llround(v * 10);
+  std::string text = PlainNumber(static_cast<double>(tenths / 10));
+  if (tenths < 0 && tenths > -10) text = "-" + text;
+  if (tenths % 10 != 0) text += "." + std::to_string(std::llabs(tenths % 10));
+  return text;
+}
 
 // A "nice" top for an axis: 1, 2 or 5 times a power of ten at or above `value`.
 double NiceTop(double value) {
@@ -153,10 +163,24 @@ std::string LineChart(const std::string& title, const std::vector<Point>& points
   }
   out += "<line class=\"axis\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" + bottom +
          "\" y2=\"" + bottom + "\"/>";
-  for (size_t k = 0; k < marks.size(); ++k) {
-    const std::string x = C(ChartX(marks[k], drills));
-    out += "<line class=\"setmark\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + C(kTop) +
-           "\" y2=\"" + bottom + "\"><title>" + Html(markTitles[k]) + "</title></line>";
+  if (marks.size() <= kTitledMarks) {
+    // Each with the settings it brings, shown where the pointer rests on it.
+    for (size_t k = 0; k < marks.size(); ++k) {
+      const std::string x = C(ChartX(marks[k], drills));
+      out += "<line class=\"setmark\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + C(kTop) +
+             "\" y2=\"" + bottom + "\"><title>" + Html(markTitles[k]) + "</title></line>";
+    }
+  } else {
+    // Settings that change this often: one path, one stroke per unit across at most.
+    out += "<path class=\"setmark\" d=\"";
+    long unitOf = -1;
+    for (const size_t i : marks) {
+      const double x = ChartX(i, drills);
+      if (std::lround(x) == unitOf) continue;
+      unitOf = std::lround(x);
+      out += "M" + C(x) + " " + C(kTop) + "V" + bottom;
+    }
+    out += "\"><title>смена настроек: " + std::to_string(marks.size()) + "</title></path>";
   }
   // Dates under at most seven drills, spread evenly; the first and the last inside the edges.
   const size_t labels = std::min<size_t>(drills, 7);
@@ -321,7 +345,7 @@ std::string PageStart(const ClassReport& report, int32_t today) {
            Optional(f.meanPercent, 1) + "</td><td>" + Optional(f.meanPercentLast10, 1) +
            "</td><td>" + Optional(f.bestPercent, 1) + "</td><td>" +
            Optional(f.secondsPerProblemLast10, 1) + "</td><td class=\"t set\">" +
-           (f.last ? SettingsText(f.last->settings) : "—") + "</td><td class=\"t\">" +
+           (f.last ? SettingsText(p.SettingsOf(*f.last)) : "—") + "</td><td class=\"t\">" +
            Sparkline(p) + "</td></tr>";
   }
   return out + "</tbody></table>";
@@ -352,9 +376,9 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
       percent.push_back({index, d.percent});
       pace.push_back({index, d.seconds / d.problems});
     }
-    if (before && !(before->settings == d.settings)) {
+    if (before && before->settings != d.settings) {
       marks.push_back(index);
-      markTitles.push_back("с " + RussianDate(d.day) + ": " + SettingsText(d.settings));
+      markTitles.push_back("с " + RussianDate(d.day) + ": " + SettingsText(p.SettingsOf(d)));
     }
     days.push_back(d.day);
     before = &d;
@@ -405,7 +429,7 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
              "</span><br>" + Html(p.TextOf(d)) + "</td></tr>\n";
       continue;
     }
-    const DrillSettings& s = d.settings;
+    const DrillSettings& s = p.SettingsOf(d);
     out +=
         "<tr><td>" + std::to_string(++number) + "</td><td>" + RussianDate(d.day) + "</td><td>" +
         RussianNumber(d.problems, 6) + "</td><td>" + RussianNumber(s.pairs, 6) + "</td><td>" +

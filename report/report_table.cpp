@@ -32,7 +32,7 @@ void WriteTable(const ClassReport& report, OutputFile& out) {
     const std::string name = CsvField(FromCore(p.name), true);
     for (const Drill& d : p.drills) {
       if (!d.Counts()) continue;
-      const DrillSettings& s = d.settings;
+      const DrillSettings& s = p.SettingsOf(d);
       lines += name + "," + IsoDate(d.day) + "," + PlainNumber(d.problems) + "," +
                PlainNumber(s.pairs) + "," + PlainNumber(s.digits) + (s.minus ? ",1," : ",0,") +
                (s.division ? PlainNumber(s.places) : "") + "," + PlainNumber(d.correct) + "," +

@@ -1,7 +1,8 @@
 #include "report/report_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 #include "card/card_rows.h"
 #include "runtime/codes.h"
@@ -9,38 +10,60 @@
 
 namespace tq::report {
 
+namespace {
+
+// A whole number below 10^15 in its digits; none for any other value.
+std::optional<std::string> WholeText(double value) {
+  if (!(value > -1e15 && value < 1e15) || value != std::floor(value)) return std::nullopt;
+  char digits[24];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value == 0 ? 0 : value))
+          .ptr;
+  return std::string(digits, end);
+}
+
+std::string Digits(int value, int width) {
+  std::string text(static_cast<size_t>(width), '0');
+  for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10)
+    text[static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+  return text;
+}
+
+}  // namespace
+
 std::string RussianNumber(double value, int places) {
   const double scale = std::pow(10.0, places);
   double rounded = std::floor(value * scale + 0.5) / scale;
   if (!std::isfinite(rounded)) rounded = value;
-  if (rounded == 0) rounded = 0;  // no "-0"
+  if (auto whole = WholeText(rounded)) return *whole;
   std::string text = PlainNumberText(rounded);
   for (char& c : text)
     if (c == '.') c = ',';
   return text;
 }
 
-std::string PlainNumber(double value) { return PlainNumberText(value == 0 ? 0 : value); }
-
-namespace {
-
-std::string DateText(int32_t day, const char* format, bool shortYear) {
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(day, y, m, d);
-  char text[32];
-  if (format[0] == 'y')
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-  else
-    std::snprintf(text, sizeof text, "%02d.%02d.%0*d", d, m, shortYear ? 2 : 4,
-                  shortYear ? y % 100 : y);
-  return text;
+std::string PlainNumber(double value) {
+  if (auto whole = WholeText(value)) return *whole;
+  return PlainNumberText(value);
 }
 
-}  // namespace
+std::string RussianDate(int32_t day) {
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(day, y, m, d);
+  return Digits(d, 2) + "." + Digits(m, 2) + "." + Digits(y, 4);
+}
 
-std::string RussianDate(int32_t day) { return DateText(day, "d", false); }
-std::string IsoDate(int32_t day) { return DateText(day, "y", false); }
-std::string ShortDate(int32_t day) { return DateText(day, "d", true); }
+std::string IsoDate(int32_t day) {
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(day, y, m, d);
+  return Digits(y, 4) + "-" + Digits(m, 2) + "-" + Digits(d, 2);
+}
+
+std::string ShortDate(int32_t day) {
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(day, y, m, d);
+  return Digits(d, 2) + "." + Digits(m, 2) + "." + Digits(y % 100, 2);
+}
 
 std::string Html(std::string_view utf8) {
   std::string out;

@@ -9,8 +9,10 @@ namespace tq::test {
 namespace {
 
 TEST(CardNames, PupilNamesAreOneToTwelveLatinLetters) {
-  for (const char* good : {"A", "Owl", "abcdefghijkl", "ZZ"}) EXPECT_TRUE(IsPupilName(good)) << good;
-  for (const char* bad : {"", "abcdefghijklm", "Owl2", "O w", "\xCE\xEB\xFF", "a_b", "a.b", "[", "`"})
+  for (const char* good : {"A", "Owl", "abcdefghijkl", "ZZ"})
+    EXPECT_TRUE(IsPupilName(good)) << good;
+  for (const char* bad :
+       {"", "abcdefghijklm", "Owl2", "O w", "\xCE\xEB\xFF", "a_b", "a.b", "[", "`"})
     EXPECT_FALSE(IsPupilName(bad)) << bad;
 }
 
@@ -22,9 +24,12 @@ TEST(CardNames, EachFileNamesItsPupilAndNoOther) {
     const char* file;
     const char *card, *copy, *beside;  // the pupil each reading finds, or none
   } cases[] = {
-      {"Owl.xls", "Owl", nullptr, nullptr},   {"Owl_.xls", nullptr, "Owl", nullptr},
-      {"Owl.xls.new", nullptr, nullptr, "Owl"}, {"Owl.XLS", nullptr, nullptr, nullptr},
-      {".xls", nullptr, nullptr, nullptr},    {"Owl2.xls", nullptr, nullptr, nullptr},
+      {"Owl.xls", "Owl", nullptr, nullptr},
+      {"Owl_.xls", nullptr, "Owl", nullptr},
+      {"Owl.xls.new", nullptr, nullptr, "Owl"},
+      {"Owl.XLS", nullptr, nullptr, nullptr},
+      {".xls", nullptr, nullptr, nullptr},
+      {"Owl2.xls", nullptr, nullptr, nullptr},
       {"abcdefghijklm.xls", nullptr, nullptr, nullptr},
   };
   auto pupil = [](const std::optional<std::string>& p) { return p ? *p : std::string("-"); };

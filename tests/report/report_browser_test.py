@@ -25,6 +25,9 @@ CHROMIUM = "/usr/bin/chromium"
 
 # What the page says, read by the browser; each entry a list of texts.
 PROBE = r"""(() => {
+  // Sections out of view are laid out only when they come into view: the texts are read as
+  // the teacher sees them once scrolled there.
+  document.querySelectorAll('section.pupil').forEach(s => s.style.contentVisibility = 'visible');
   const cells = tr => [...tr.children].map(c => c.innerText.trim());
   const svgBox = s => { const r = s.getBoundingClientRect(); return [r.width, r.height]; };
   const pupils = [...document.querySelectorAll('section.pupil')].map(sec => ({
