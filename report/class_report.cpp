@@ -196,9 +196,11 @@ void FinishClass(ClassReport& report) {
   std::sort(report.pupils.begin(), report.pupils.end(),
             [](const Pupil& a, const Pupil& b) { return a.name < b.name; });
   // Oldest first; rows of one day keep the order of the folders and of the card.
+  // A single card is in order already, and a sort would move every row all the same.
+  const auto earlier = [](const Drill& a, const Drill& b) { return a.day < b.day; };
   for (Pupil& p : report.pupils)
-    std::stable_sort(p.drills.begin(), p.drills.end(),
-                     [](const Drill& a, const Drill& b) { return a.day < b.day; });
+    if (!std::is_sorted(p.drills.begin(), p.drills.end(), earlier))
+      std::stable_sort(p.drills.begin(), p.drills.end(), earlier);
 }
 
 ClassReport ReadSources(const std::vector<Source>& sources) {

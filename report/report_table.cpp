@@ -33,11 +33,17 @@ void WriteTable(const ClassReport& report, OutputFile& out) {
     for (const Drill& d : p.drills) {
       if (!d.Counts()) continue;
       const DrillSettings& s = p.SettingsOf(d);
-      lines += name + "," + IsoDate(d.day) + "," + PlainNumber(d.problems) + "," +
-               PlainNumber(s.pairs) + "," + PlainNumber(s.digits) + (s.minus ? ",1," : ",0,") +
-               (s.division ? PlainNumber(s.places) : "") + "," + PlainNumber(d.correct) + "," +
-               PlainNumber(d.percent) + "," + PlainNumber(d.seconds) + "," +
-               CsvField(p.TextOf(d), true) + "," + folders[d.folder] + "\r\n";
+      // Appended a field at a time: one line is made for each of many thousand drills.
+      for (const std::string& field :
+           {name, IsoDate(d.day), PlainNumber(d.problems), PlainNumber(s.pairs),
+            PlainNumber(s.digits), std::string(s.minus ? "1" : "0"),
+            s.division ? PlainNumber(s.places) : std::string(), PlainNumber(d.correct),
+            PlainNumber(d.percent), PlainNumber(d.seconds), CsvField(p.TextOf(d), true)}) {
+        lines += field;
+        lines += ',';
+      }
+      lines += folders[d.folder];
+      lines += "\r\n";
       if (lines.size() >= 64 * 1024) {
         out.Write(lines);
         lines.clear();
