@@ -80,6 +80,11 @@ void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
     report.notes.push_back({kind, folder, e.name, e.size, FileError::None, {}});
     return &report.notes.back();
   };
+  // Cards that are files of their own first, then links: a card reached both ways is read
+  // under its own name.
+  std::stable_partition(listing.entries.begin(), listing.entries.end(), [&](const FolderEntry& e) {
+    return !PupilOfCard(e.name) || files.Kind(e.name) != EntryKind::Link;
+  });
   for (const FolderEntry& e : listing.entries) {
     const std::optional<std::string> pupil = PupilOfCard(e.name);
     if (!pupil) {

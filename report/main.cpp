@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "card/card_names.h"
 #include "card/card_rows.h"
 #include "report/class_report.h"
 #include "report/report_output.h"
@@ -92,8 +91,7 @@ std::string Lower(std::string text) {
 bool IsTheProgramsName(const std::string& name) {
   const std::string lower = Lower(name);
   return lower.ends_with(".xls") || lower.ends_with(".xls.new") ||
-         lower == Lower(tq::kSettingsFileName) || lower == Lower(tq::kNewSettingsFileName) ||
-         tq::PupilOfBeside(name).has_value();
+         lower == Lower(tq::kSettingsFileName) || lower == Lower(tq::kNewSettingsFileName);
 }
 
 // Opens the page in the desktop's browser, without waiting for it.

@@ -80,11 +80,11 @@ TEST(ReportRead, WhatIsNoCardIsNotedAndNeverOpened) {
   const std::map<std::string, Note::Kind> want = {
       {"Big.xls", K::TooLarge},      {"Dev.xls", K::NotAFile},      {"Dir.xls", K::NotAFile},
       {"Gone.xls", K::Unreadable},   {"Owl.XLS", K::NotAPupilName}, {"Owl2.xls", K::NotAPupilName},
-      {"Owl_.xls", K::LeftOverCopy}, {"Pipe.xls", K::NotAFile},     {"Owl.xls", K::SameCard}};
+      {"Owl_.xls", K::LeftOverCopy}, {"Pipe.xls", K::NotAFile},     {"Link.xls", K::SameCard}};
   EXPECT_EQ(notes, want);
   EXPECT_EQ(report.StrangeCount(), 5u);
   ASSERT_EQ(report.pupils.size(), 1u);
-  EXPECT_EQ(report.pupils[0].name, "Link");  // read first, by name; Owl.xls is the same file
+  EXPECT_EQ(report.pupils[0].name, "Owl");  // the card under its own name; the link is noted
   EXPECT_EQ(report.DrillCount(), 1u);
 }
 
