@@ -83,7 +83,8 @@ void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
   // Cards that are files of their own first, then links: a card reached both ways is read
   // under its own name.
   std::stable_partition(listing.entries.begin(), listing.entries.end(), [&](const FolderEntry& e) {
-    return !PupilOfCard(e.name) || files.Kind(e.name) != EntryKind::Link;
+    return e.kind != EntryKind::File || !PupilOfCard(e.name) ||
+           files.Kind(e.name) != EntryKind::Link;
   });
   for (const FolderEntry& e : listing.entries) {
     const std::optional<std::string> pupil = PupilOfCard(e.name);
