@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "card/card_format.h"
 #include "report/class_report.h"
@@ -152,6 +154,33 @@ TEST(ReportRead, ACardReplacedWhileItIsReadIsReadAgain) {
   EXPECT_EQ(gone.notes[0].error, FileError::NotFound);
   EXPECT_GT(always.opens, 1);
   EXPECT_LE(always.opens, 5);
+}
+
+// The program putting new cards in place while the report reads them, as a class's computers
+// do during a lesson: every read finds one card or the other, whole, and never calls it
+// anything else.
+TEST(ReportRead, CardsRenamedIntoPlaceWhileReadAreReadWhole) {
+  TempFolder dir;
+  const std::string one = Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)});
+  const std::string two =
+      Card("Owl", {Row("09-01-2008", 2, 1, 50, 30), Row("10-01-2008", 2, 2, 100, 20)});
+  dir.Write("Owl.xls", one);
+  std::atomic<bool> stop{false};
+  std::thread program([&] {
+    for (int i = 0; !stop; ++i) {
+      dir.Write("Owl.xls.new", i % 2 ? one : two);
+      std::filesystem::rename(dir.PathOf("Owl.xls.new"), dir.PathOf("Owl.xls"));
+    }
+  });
+  DiskFileSystem files(dir.path());
+  for (int i = 0; i < 300; ++i) {
+    const ClassReport report = ReadOne(files);
+    EXPECT_TRUE(report.notes.empty()) << i << ": " << ErrorText(report.notes[0].error);
+    const size_t drills = report.DrillCount();
+    EXPECT_TRUE(drills == 1 || drills == 2) << i;
+  }
+  stop = true;
+  program.join();
 }
 
 // One pupil's cards from two folders: oldest first, a day's rows in the order of the folders,
