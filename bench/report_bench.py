@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The class report's benchmark: tallyquin-report on 40 cards of 2,000 rows, side by side in
-one run with reading the same bytes (tq-bench-read-cards), repetitions interleaved, in a folder
-beside the build, on its disk, the cards in the page cache for both.
+"""The class report's benchmark, every figure a ratio against a reference run in the same run,
+repetitions interleaved, in a folder beside the build, on its disk, the cards in the page cache:
 
-- time: the report's wall time against the reference's, target at most 3 times;
-- peak memory: the report's peak resident set on the cards against the cards' total size plus
-  the report's own peak on an empty folder, target below 1;
-- for the record: the reference that also writes as many bytes as the report writes.
+- the browser: headless Chromium's time to show one class's page (30 pupils × 1,000 drills)
+  against its time for a tiny page (the report of an empty folder), target at most 2;
+- the report: its time for that class against Chromium's time for its page, target at most
+  0.1;
+- peak memory: the report's peak resident set against the cards' total size, on 40 × 2,000,
+  1,000 × 500 and 10 × 100,000 rows, target below 1 for each;
+- growth: the report's time for 30 classes (30 folders of 30 pupils of their own) over its time
+  for one, against the bytes of the 30 over the bytes of one, target at most 1.
 
 report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report]: it runs with core or
 report, or with no --only."""
@@ -20,7 +23,10 @@ import sys
 import tempfile
 import time
 
-CARDS, ROWS = 40, 2000
+CHROMIUM = "/usr/bin/chromium"
+CLASS = (30, 1000)
+MEMORY_SETS = [(40, 2000), (1000, 500), (10, 100000)]
+CLASSES = 30
 
 
 def run(command):
@@ -44,7 +50,14 @@ def peak(peaker, command):
 
 def fmt(values, scale=1.0, digits=1, unit=""):
     med = statistics.median(values) * scale
-    return f"{med:.{digits}f}{unit} [{min(values) * scale:.{digits}f}, {max(values) * scale:.{digits}f}]"
+    return (f"{med:.{digits}f}{unit} [{min(values) * scale:.{digits}f}, "
+            f"{max(values) * scale:.{digits}f}]")
+
+
+def make(maker, folder, cards, rows, first=0):
+    os.makedirs(folder)
+    return int(subprocess.run([maker, folder, str(cards), str(rows), str(first)], check=True,
+                              capture_output=True, text=True).stdout)
 
 
 def main():
@@ -58,62 +71,96 @@ def main():
     build = os.path.abspath(args.build)
     report = os.path.join(build, "report", "tallyquin-report")
     maker = os.path.join(build, "bench", "tq-bench-report-cards")
-    reader = os.path.join(build, "bench", "tq-bench-read-cards")
     peaker = os.path.join(build, "bench", "tq-bench-peak")
-    for binary in (report, maker, reader, peaker):
+    for binary in (report, maker, peaker):
         if not os.path.exists(binary):
             sys.exit(f"missing {binary}: build the project first")
     base = os.path.join(build, "bench-work")
     os.makedirs(base, exist_ok=True)
     work = tempfile.mkdtemp(prefix="report-", dir=base)
+    reps = 3 if args.quick else 7
+    rows = []
     try:
-        cards, empty, out = (os.path.join(work, n) for n in ("cards", "empty", "out"))
-        for folder in (cards, empty, out):
-            os.mkdir(folder)
-        total = int(subprocess.run([maker, cards, str(CARDS), str(ROWS)], check=True,
-                                   capture_output=True, text=True).stdout)
+        out = os.path.join(work, "out")
+        os.mkdir(out)
         page = os.path.join(out, "Итоги.html")
-        report_run = [report, "--out", page, cards]
-        reference = [reader, cards]
-        # Once each first: the cards in the page cache, the programs loaded.
-        run(report_run)
-        run(reference)
-        written = os.path.getsize(page) + os.path.getsize(os.path.join(out, "Итоги.csv"))
-        writing = [reader, "--write", os.path.join(out, "same.bytes"), str(written), cards]
-        reps = 5 if args.quick else 15
-        print(f"class report: {CARDS} cards of {ROWS:,} rows ({total / 2**20:.1f} MiB), "
-              f"{reps} interleaved repetitions; the report writes {written / 2**20:.1f} MiB",
-              flush=True)
-        times, ref_times, write_times, peaks, empty_peaks = [], [], [], [], []
+        empty = os.path.join(work, "empty")
+        os.mkdir(empty)
+        tiny = os.path.join(out, "tiny.html")
+        run([report, "--out", tiny, empty])
+        # Thirty classes, the first of them the one class.
+        classes = [os.path.join(work, f"class{k:02d}") for k in range(CLASSES)]
+        sizes = [make(maker, c, CLASS[0], CLASS[1], CLASS[0] * k) for k, c in enumerate(classes)]
+        one_class = [report, "--out", page, classes[0]]
+        all_classes = [report, "--out", os.path.join(out, "all.html")] + classes
+        run(one_class)
+        run(all_classes)
+        print(f"class report: one class of {CLASS[0]} × {CLASS[1]:,} drills "
+              f"({sizes[0] / 2**20:.1f} MiB of cards, a page of "
+              f"{os.path.getsize(page) / 2**20:.2f} MiB), {CLASSES} classes "
+              f"({sum(sizes) / 2**20:.0f} MiB); {reps} interleaved repetitions", flush=True)
+
+        have_browser = os.path.exists(CHROMIUM)
+        if have_browser:
+            profile = os.path.join(work, "profile")
+
+            def browser(target):
+                command = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+                           "--disable-background-networking", "--disable-component-update",
+                           "--hide-scrollbars", "--user-data-dir=" + profile,
+                           "--window-size=1280,900",
+                           "--screenshot=" + os.path.join(work, "shot.png"), "file://" + target]
+                if os.geteuid() == 0:
+                    command.insert(1, "--no-sandbox")
+                return run(command)
+
+            browser(tiny)
+            browser(page)
+        t_one, t_all, b_tiny, b_page = [], [], [], []
         for _ in range(reps):
-            times.append(run(report_run))
-            ref_times.append(run(reference))
-            write_times.append(run(writing))
-            peaks.append(peak(peaker, report_run))
-            empty_peaks.append(peak(peaker, [report, "--out", os.path.join(out, "empty.html"),
-                                             empty]))
-        ratios = [a / b for a, b in zip(times, ref_times)]
-        budget = [total / 1024 + e for e in empty_peaks]
-        memory = [p / b for p, b in zip(peaks, budget)]
-        rows = [
-            ("report time", fmt(times, 1000, 1, " ms"), fmt(ref_times, 1000, 1, " ms") +
-             " (the same bytes read)", fmt(ratios, 1, 2), "<= 3.00",
-             "met" if statistics.median(ratios) <= 3 else "MISSED"),
-            ("report peak memory", fmt(peaks, 1 / 1024, 1, " MiB"),
-             fmt(budget, 1 / 1024, 1, " MiB") + " (cards + the report's peak with no card)",
-             fmt(memory, 1, 3), "< 1.00", "met" if statistics.median(memory) < 1 else "MISSED"),
-            ("report time, for the record", fmt(times, 1000, 1, " ms"),
-             fmt(write_times, 1000, 1, " ms") + " (the same bytes read, its output's written)",
-             fmt([a / b for a, b in zip(times, write_times)], 1, 2), "-", "(for the record)"),
-        ]
+            t_one.append(run(one_class))
+            t_all.append(run(all_classes))
+            if have_browser:
+                b_tiny.append(browser(tiny))
+                b_page.append(browser(page))
+        if have_browser:
+            shown = [p / t for p, t in zip(b_page, b_tiny)]
+            rows.append(("browser shows the class's page", fmt(b_page, 1000, 0, " ms"),
+                         fmt(b_tiny, 1000, 0, " ms") + " (a tiny page)", fmt(shown, 1, 2),
+                         "<= 2.00", "met" if statistics.median(shown) <= 2 else "MISSED"))
+            made = [r / p for r, p in zip(t_one, b_page)]
+            rows.append(("report makes the class's page", fmt(t_one, 1000, 1, " ms"),
+                         fmt(b_page, 1000, 0, " ms") + " (the browser shows it)",
+                         fmt(made, 1, 3), "<= 0.100",
+                         "met" if statistics.median(made) <= 0.1 else "MISSED"))
+        else:
+            print("note: no browser at", CHROMIUM, "- its two figures are left out")
+        bytes_ratio = sum(sizes) / sizes[0]
+        growth = [(a / o) / bytes_ratio for a, o in zip(t_all, t_one)]
+        rows.append((f"report time, {CLASSES} classes over one", fmt(t_all, 1000, 0, " ms"),
+                     fmt(t_one, 1000, 1, " ms") + f" (one class; bytes × {bytes_ratio:.1f})",
+                     fmt(growth, 1, 2), "<= 1.00",
+                     "met" if statistics.median(growth) <= 1 else "MISSED"))
+
+        for cards, per_card in MEMORY_SETS:
+            folder = os.path.join(work, f"mem-{cards}x{per_card}")
+            total = make(maker, folder, cards, per_card)
+            command = [report, "--out", os.path.join(out, "mem.html"), folder]
+            peaks = [peak(peaker, command) for _ in range(max(2, reps // 2))]
+            ratio = [p * 1024 / total for p in peaks]
+            rows.append((f"report peak memory, {cards:,} × {per_card:,}",
+                         fmt(peaks, 1 / 1024, 1, " MiB"), f"{total / 2**20:.1f} MiB (the cards)",
+                         fmt(ratio, 1, 3), "< 1.00",
+                         "met" if statistics.median(ratio) < 1 else "MISSED"))
+            shutil.rmtree(folder)
+
         print("\n== Class report: ratios against references measured in this run "
               "(median [min, max]) ==")
         head = ("figure", "program", "reference", "ratio", "target", "")
         widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
         for row in [head] + rows:
             print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
-        print(f"note: the report's peak with no card: {fmt(empty_peaks, 1 / 1024, 1, ' MiB')}; "
-              f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}")
+        print(f"note: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

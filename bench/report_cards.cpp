@@ -3,7 +3,9 @@
 // dates a day apart, scores and times that wander, settings that change now and then, and
 // comments in Cyrillic, some with markup.
 //
-// tq-bench-report-cards FOLDER CARDS ROWS: prints the total bytes written.
+// tq-bench-report-cards FOLDER CARDS ROWS [FIRST]: prints the total bytes written. The cards
+// are those of pupils FIRST to FIRST + CARDS - 1 (FIRST 0 when not given), so that several
+// classes have pupils of their own.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,21 +20,22 @@
 #include "runtime/numbers.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tq-bench-report-cards FOLDER CARDS ROWS\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: tq-bench-report-cards FOLDER CARDS ROWS [FIRST]\n");
     return 2;
   }
   const std::string folder = argv[1];
   const int cards = std::atoi(argv[2]);
   const int rows = std::atoi(argv[3]);
+  const int first = argc == 5 ? std::atoi(argv[4]) : 0;
   const std::string comments[] = {"Usual day", tq::Cp1251("Хорошо"), tq::Cp1251("Устал, но решил"),
                                   tq::CellText(tq::Cp1251("<b>Молодец</b> & ещё")), "&nbsp"};
   std::mt19937 random(12345);
   unsigned long long total = 0;
-  for (int c = 0; c < cards; ++c) {
-    // Names of letters only: Pupilaa, Pupilab, ...
-    const std::string name =
-        std::string("Pupil") + static_cast<char>('a' + c / 26) + static_cast<char>('a' + c % 26);
+  for (int c = first; c < first + cards; ++c) {
+    // Names of letters only: Pupilaaa, Pupilaab, ...
+    const std::string name = std::string("Pupil") + static_cast<char>('a' + c / 676 % 26) +
+                             static_cast<char>('a' + c / 26 % 26) + static_cast<char>('a' + c % 26);
     std::string bytes;
     for (const auto& line : tq::CardHeading(name)) bytes += line + "\r\n";
     int digits = 1 + static_cast<int>(random() % 3), pairs = 2, problems = 10;

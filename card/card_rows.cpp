@@ -1,6 +1,6 @@
 #include "card/card_rows.h"
 
-#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "card/card_format.h"
@@ -46,19 +46,6 @@ int DaysInMonth(int year, int month) {
 // "DD-MM-YYYY", the form the date text has; "." and "/" are taken as separators too, and a
 // day or month of one digit.
 std::optional<int32_t> ReadDate(std::string_view text) {
-  auto digit = [&](size_t i) { return static_cast<unsigned>(text[i] - '0'); };
-  if (text.size() == 10 && text[2] == '-' && text[5] == '-') {  // as the program writes it
-    bool digits = true;
-    for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) digits = digits && digit(i) <= 9;
-    if (digits) {
-      const int day = static_cast<int>(digit(0) * 10 + digit(1));
-      const int month = static_cast<int>(digit(3) * 10 + digit(4));
-      const int year =
-          static_cast<int>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
-      if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
-      return DaysFromCivil(year, month, day);
-    }
-  }
   const size_t first = text.find_first_of("-./");
   if (first == std::string_view::npos) return std::nullopt;
   const size_t second = text.find(text[first], first + 1);
@@ -72,19 +59,13 @@ std::optional<int32_t> ReadDate(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
-// A number cell: the common whole number (" 70", "-86380", "10") read at once, anything else
-// as a typed number is read. Both give the same value for a whole number.
-std::optional<double> ReadCellNumber(std::string_view cell) {
-  size_t i = 0;
-  while (i < cell.size() && cell[i] == ' ') ++i;
-  const bool negative = i < cell.size() && cell[i] == '-';
-  if (negative) ++i;
-  const size_t first = i;
-  int64_t value = 0;
-  while (i < cell.size() && i - first < 15 && cell[i] >= '0' && cell[i] <= '9')
-    value = value * 10 + (cell[i++] - '0');
-  if (i == first || i != cell.size()) return ReadTypedNumber(cell);
-  return negative && value != 0 ? -static_cast<double>(value) : static_cast<double>(value);
+// A number cell, read as a typed number is read: the whole cell one number.
+std::optional<double> ReadCellNumber(std::string_view cell) { return ReadTypedNumber(cell); }
+
+// Whether a number read from a cell is one a card can hold: finite, and within
+// [lowest, kLargestCardNumber].
+bool Holdable(double value, double lowest) {
+  return std::isfinite(value) && value >= lowest && value <= kLargestCardNumber;
 }
 
 }  // namespace
@@ -109,50 +90,17 @@ CardText ReadCardText(std::string_view bytes) {
 
 namespace {
 
-// Whether the 9 bytes at `p` are kCellJoin, compared as a word and a byte.
-bool IsCellJoin(const char* p) {
-  static_assert(kCellJoin.size() == 9);
-  uint64_t word = 0, join = 0;
-  std::memcpy(&word, p, 8);
-  std::memcpy(&join, kCellJoin.data(), 8);
-  return word == join && p[8] == kCellJoin[8];
-}
-
-// Calls cell(text) for each cell of a row line, in order; returns how many there are. Cells
-// are short, so the joins are found by a word-wide scan for each '<' rather than a search call
-// per cell.
+// Calls cell(index, text) for each cell of a row line, in order; returns how many there are.
 template <typename Cell>
 size_t ForEachCell(std::string_view line, Cell cell) {
-  const char* from = line.data() + kRowStart.size();
-  const char* const end = line.data() + line.size() - kRowEnd.size();
-  // The first '<' in [p, end), or end: eight bytes at a time, each compared at once (a byte of
-  // the word that is '<' becomes zero, and the lowest zero byte is found exactly).
-  auto tagStart = [end](const char* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-      constexpr uint64_t kTags = kOnes * static_cast<unsigned char>('<');
-      for (; end - p >= 8; p += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, p, 8);
-        word ^= kTags;
-        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
-        if (zeros != 0) return p + std::countr_zero(zeros) / 8;
-      }
-    }
-    while (p < end && *p != '<') ++p;
-    return p;
-  };
+  std::string_view rest =
+      line.substr(kRowStart.size(), line.size() - kRowStart.size() - kRowEnd.size());
   size_t count = 0;
-  for (const char* p = tagStart(from); p < end; p = tagStart(p)) {
-    if (static_cast<size_t>(end - p) >= kCellJoin.size() && IsCellJoin(p)) {
-      cell(count++, std::string_view(from, static_cast<size_t>(p - from)));
-      p += kCellJoin.size();
-      from = p;
-    } else {
-      ++p;
-    }
+  for (size_t join; (join = rest.find(kCellJoin)) != std::string_view::npos;) {
+    cell(count++, rest.substr(0, join));
+    rest.remove_prefix(join + kCellJoin.size());
   }
-  cell(count++, std::string_view(from, static_cast<size_t>(end - from)));
+  cell(count++, rest);
   return count;
 }
 
@@ -193,17 +141,25 @@ DrillRow ReadDrillRow(std::string_view line) {
     row.faultCell = 1;
     return row;
   }
-  // The number cells, each read as a typed number must read: the whole cell one number.
+  // The number cells, each read as a typed number must read: the whole cell one number, and
+  // one a card can hold. The settings cells hold what the pupil typed, which may be negative;
+  // the right answers and the percentage never are; the time is, down to a day, for a drill
+  // that ran past midnight.
   struct NumberCell {
     size_t cell;
     double* value;
+    double lowest;
   };
-  const NumberCell numbers[] = {{2, &row.problems}, {3, &row.pairs},   {4, &row.digits},
-                                {8, &row.correct},  {9, &row.percent}, {10, &row.seconds}};
+  const NumberCell numbers[] = {{2, &row.problems, -kLargestCardNumber},
+                                {3, &row.pairs, -kLargestCardNumber},
+                                {4, &row.digits, -kLargestCardNumber},
+                                {8, &row.correct, 0},
+                                {9, &row.percent, 0},
+                                {10, &row.seconds, -kSecondsPerDay}};
   for (const auto& n : numbers) {
     const auto value = ReadCellNumber(c[n.cell - 1]);
-    if (!value) {
-      row.fault = RowFault::NotANumber;
+    if (!value || !Holdable(*value, n.lowest)) {
+      row.fault = value ? RowFault::OutOfRange : RowFault::NotANumber;
       row.faultCell = static_cast<uint8_t>(n.cell);
       return row;
     }
@@ -223,8 +179,8 @@ DrillRow ReadDrillRow(std::string_view line) {
   row.minus = static_cast<int8_t>(c[4][0] - '0');
   if (c[5] != "-") {
     row.places = ReadCellNumber(c[5]);
-    if (!row.places) {
-      row.fault = RowFault::NotANumber;
+    if (!row.places || !Holdable(*row.places, -kLargestCardNumber)) {
+      row.fault = row.places ? RowFault::OutOfRange : RowFault::NotANumber;
       row.faultCell = 6;
       return row;
     }
@@ -233,39 +189,29 @@ DrillRow ReadDrillRow(std::string_view line) {
 }
 
 std::string CommentFromCell(std::string_view cell) {
-  std::string typed;
-  AppendCommentFromCell(typed, cell);
-  return typed;
-}
-
-void AppendCommentFromCell(std::string& typed, std::string_view cell) {
-  if (cell == "&nbsp") return;
+  if (cell == "&nbsp") return {};
   struct Entity {
     std::string_view written;
     char typed;
   };
   static constexpr Entity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
-  if (cell.find('&') == std::string_view::npos) {
-    typed.append(cell);
-    return;
-  }
+  std::string typed;
   for (size_t i = 0; i < cell.size();) {
     bool matched = false;
-    if (cell[i] == '&') {
-      for (const auto& e : kEntities) {
-        if (cell.substr(i).starts_with(e.written)) {
-          typed += e.typed;
-          i += e.written.size();
-          matched = true;
-          break;
-        }
+    for (const auto& e : kEntities) {
+      if (cell.substr(i).starts_with(e.written)) {
+        typed += e.typed;
+        i += e.written.size();
+        matched = true;
+        break;
       }
     }
     if (!matched) typed += cell[i++];
   }
+  return typed;
 }
 
-double DrillSeconds(double timeCell) { return timeCell < 0 ? timeCell + 24 * 60 * 60 : timeCell; }
+double DrillSeconds(double timeCell) { return timeCell < 0 ? timeCell + kSecondsPerDay : timeCell; }
 
 // Howard Hinnant's days-from-civil, on the proleptic Gregorian calendar.
 int32_t DaysFromCivil(int year, int month, int day) {

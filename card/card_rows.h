@@ -34,7 +34,14 @@ enum class RowFault : uint8_t {
   CellCount,   // not 11 cells
   Date,        // cell 1 is no date DD-MM-YYYY
   NotANumber,  // a number cell (2 to 4, 7 to 10) or cell 5 or 6 does not read
+  OutOfRange,  // a number no card holds: not finite, beyond kLargestCardNumber either way, or
+               // a negative count of right answers, percentage or time past a day
 };
+
+// The largest count, time or number of places a row may hold: far above what any drill writes
+// (a drill's counts are 16-bit), and every whole number up to it is exact in a double.
+inline constexpr double kLargestCardNumber = 1e12;
+inline constexpr double kSecondsPerDay = 24 * 60 * 60;
 
 // One result row, read. The numbers are those the drill wrote; `seconds` is the time cell as
 // written (negative for a drill that ran past midnight), `comment` the comment cell as it
@@ -62,7 +69,6 @@ std::optional<std::vector<std::string_view>> RowCells(std::string_view line);
 // The comment as the pupil typed it: the cell with what CellText made safe turned back
 // ("&amp;", "&lt;", "&gt;"), and "&nbsp", which stands for an empty comment, empty.
 std::string CommentFromCell(std::string_view cell);
-void AppendCommentFromCell(std::string& typed, std::string_view cell);  // the same, appended
 
 // The time a drill took: the time cell, plus 24 hours when it is negative (the drill ran past
 // midnight, where the clock starts again at 0).

@@ -6,6 +6,7 @@
 
 #include "card/card_format.h"
 #include "card/card_messages.h"
+#include "card/card_names.h"
 #include "runtime/codes.h"
 #include "runtime/numbers.h"
 
@@ -68,9 +69,9 @@ class HeldLock {
 
 PupilCard::PupilCard(Form& form, Services& services) : form_(form), services_(services) {}
 
-std::string PupilCard::CardName() const { return form_.PupilName + ".xls"; }
-std::string PupilCard::CopyName() const { return form_.PupilName + "_.xls"; }
-std::string PupilCard::BesideName() const { return form_.PupilName + ".xls.new"; }
+std::string PupilCard::CardName() const { return CardFileName(form_.PupilName); }
+std::string PupilCard::CopyName() const { return CopyFileName(form_.PupilName); }
+std::string PupilCard::BesideName() const { return BesideFileName(form_.PupilName); }
 
 std::optional<std::vector<std::string>> PupilCard::ReadLines(const std::string& name, bool own) {
   TextFiles& files = services_.Files();

@@ -1,26 +1,10 @@
 #include "card/sign_in.h"
 
-#include <string_view>
-
 #include "card/card_messages.h"
+#include "card/card_names.h"
 #include "runtime/codes.h"
 
 namespace tq {
-namespace {
-
-constexpr size_t kLongestName = 12;
-
-// Whether every character is a Latin letter, "A" to "Z" or "a" to "z" (codes 65-90, 97-122).
-bool IsLatinLetters(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    const int16_t c = CodeOfChar(name.substr(i, 1));
-    if (c < 65 || c > 122) return false;
-    if (c > 90 && c < 97) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void SignIn(Context& context) {
   Form& form = context.form;
@@ -31,7 +15,7 @@ void SignIn(Context& context) {
     services.ShowMessage(RefusalEmptyName(), MessageStyle::Plain, kProgramTitle);
     return;
   }
-  if (candidate.size() > kLongestName) {
+  if (candidate.size() > kLongestPupilName) {
     services.ShowMessage(RefusalTooLongName(), MessageStyle::Plain, kProgramTitle);
     return;
   }
@@ -43,7 +27,7 @@ void SignIn(Context& context) {
   form.PupilName = candidate;
   form.SignedIn = -1;
   form.SetCaption(ControlId::Label4, form.PupilName);
-  form.SetFilePattern(form.PupilName + ".xls");
+  form.SetFilePattern(CardFileName(form.PupilName));
   // A card that a crash left moved aside is put back first, so that it is judged as it was.
   context.card.RecoverCard();
   form.CardMatchCount = static_cast<int16_t>(services.CountMatchingFiles(form.FilePattern()));

@@ -3,7 +3,7 @@
 // every row line lies within the bytes and holds no line break; a row read without a fault is
 // built again from its cells to the very line, its time is never negative once counted, and its
 // comment made safe again gives the cell it came from; the report keeps every row line, counted
-// or marked, and its page and table are written (into files never committed, so nothing stays).
+// or marked, and its page and table are written (into files never put in place, so nothing stays).
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,8 @@
 #include "report/class_report.h"
 #include "report/report_page.h"
 #include "report/report_table.h"
-#include "report/whole_file.h"
+#include "report/report_output.h"
+#include "runtime/file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq;
@@ -46,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   report::ClassReport report;
-  report.folders = {{"f", "/f", true, 0}};
-  report::AddCardBytes(report, 0, "Owl", "Owl.xls", bytes);
+  report.folders = {{"/f", FileError::None}};
+  report::AddCard(report, 0, "Owl", "Owl.xls", bytes);
   report::FinishClass(report);
   if (!card.signatureLine) {
-    FUZZ_CHECK(report.pupils.empty() && report.strange.size() == 1);
+    FUZZ_CHECK(report.pupils.empty() && report.StrangeCount() == 1);
     return 0;
   }
   FUZZ_CHECK(report.pupils.size() == 1);
@@ -63,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(d.textOffset + d.textLength <= pupil.texts.size());
 
   fuzz::EnterWorkFolder();
-  report::WholeFile page("page.html"), table("table.csv");
+  DiskFileSystem files;
+  report::OutputFile page(files, "page.html"), table(files, "table.csv");
   FUZZ_CHECK(page.Open() && table.Open());
-  report::WritePage(report, 0, page);
+  report::WritePage(report, 0, "table.csv", page);
   report::WriteTable(report, table);
-  FUZZ_CHECK(page.error() == 0 && table.error() == 0);
+  FUZZ_CHECK(page.Close() && table.Close());
   return 0;
 }

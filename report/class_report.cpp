@@ -1,38 +1,134 @@
 #include "report/class_report.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <chrono>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <memory>
+#include <thread>
+#include <utility>
 
-#include "report/in_order.h"
+#include "card/card_names.h"
 #include "report/report_text.h"
-#include "runtime/numbers.h"
 
 namespace tq::report {
 namespace {
 
 constexpr size_t kRecent = 10;
-
-// A cell's number as a float, at once for the values a card holds and through RoundToFloat for
-// the rest (beyond the float's range, or not a number).
-float ToFloat(double value) {
-  return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
-                                                               : RoundToFloat(value);
-}
+// A card that cannot be opened or read is tried this many times, a moment apart, before it
+// is called unreadable: the program may be putting a new card in its place just then.
+constexpr int kReadAttempts = 4;
+constexpr auto kReadPause = std::chrono::milliseconds(20);
 
 Pupil& PupilNamed(ClassReport& report, const std::string& name) {
   for (Pupil& p : report.pupils)
     if (p.name == name) return p;
-  report.pupils.push_back(Pupil{name, {}, {}, {}});
+  report.pupils.push_back(Pupil{name, {}, {}, {}, {}});
   return report.pupils.back();
 }
 
-StrangeCard::Reason ReasonOf(CardProblem problem) {
-  switch (problem) {
-    case CardProblem::NotAFile: return StrangeCard::Reason::NotAFile;
-    case CardProblem::TooLarge: return StrangeCard::Reason::TooLarge;
-    default: return StrangeCard::Reason::Unreadable;
+// Whether a name ends in ".xls", letter case aside: a file a teacher may take for a card.
+bool LooksLikeACard(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string end(name.substr(name.size() - 4));
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".xls";
+}
+
+enum class Read { Done, TooLarge, Failed };
+
+// The bytes of `name`, read whole once, at most kMaxCardBytes of them; `error` on a failure.
+Read ReadOnce(FileSystem& files, const std::string& name, std::string& bytes, FileError& error) {
+  const FileSystem::Opened opened = files.OpenRead(name);
+  if (opened.error != FileError::None) {
+    error = opened.error;
+    return Read::Failed;
+  }
+  size_t done = 0;
+  Read result = Read::Done;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > kMaxCardBytes) {
+        result = Read::TooLarge;
+        break;
+      }
+      bytes.resize(
+          std::min<size_t>(std::max<size_t>(bytes.size() * 2, 64 * 1024), kMaxCardBytes + 1));
+    }
+    const FileSystem::Transferred got =
+        files.Read(opened.handle, bytes.data() + done, bytes.size() - done);
+    if (got.error != FileError::None) {
+      error = got.error;
+      result = Read::Failed;
+      break;
+    }
+    if (got.bytes == 0) break;
+    done += got.bytes;
+  }
+  files.Close(opened.handle);  // read only: nothing is lost when the close fails
+  bytes.resize(done);
+  return result;
+}
+
+void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
+                std::map<std::pair<unsigned long long, unsigned long long>, std::string>& seen,
+                std::string& bytes) {
+  FolderListing listing = files.List();
+  report.folders[folder].error = listing.error;
+  auto note = [&](Note::Kind kind, const FolderEntry& e) {
+    report.notes.push_back({kind, folder, e.name, e.size, FileError::None, {}});
+    return &report.notes.back();
+  };
+  // Cards that are files of their own first, then links: a card reached both ways is read
+  // under its own name.
+  std::stable_partition(listing.entries.begin(), listing.entries.end(), [&](const FolderEntry& e) {
+    return e.kind != EntryKind::File || !PupilOfCard(e.name) ||
+           files.Kind(e.name) != EntryKind::Link;
+  });
+  for (const FolderEntry& e : listing.entries) {
+    const std::optional<std::string> pupil = PupilOfCard(e.name);
+    if (!pupil) {
+      if (PupilOfCopy(e.name))
+        note(Note::Kind::LeftOverCopy, e);
+      else if (LooksLikeACard(e.name))
+        note(Note::Kind::NotAPupilName, e);
+      continue;
+    }
+    if (e.kind == EntryKind::None) {
+      note(Note::Kind::Unreadable, e)->error = FileError::NotFound;
+      continue;
+    }
+    if (e.kind != EntryKind::File) {
+      note(Note::Kind::NotAFile, e);
+      continue;
+    }
+    if (e.size > kMaxCardBytes) {
+      note(Note::Kind::TooLarge, e);
+      continue;
+    }
+    const std::string where = report.folders[folder].shown + "/" + e.name;
+    const auto [at, fresh] = seen.emplace(std::make_pair(e.device, e.inode), where);
+    if (!fresh) {
+      note(Note::Kind::SameCard, e)->other = at->second;
+      continue;
+    }
+    FileError error = FileError::None;
+    Read read = Read::Failed;
+    for (int attempt = 0; attempt < kReadAttempts && read == Read::Failed; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(kReadPause * attempt);
+      bytes.resize(static_cast<size_t>(e.size) + 1);
+      read = ReadOnce(files, e.name, bytes, error);
+    }
+    if (read == Read::Failed) {
+      note(Note::Kind::Unreadable, e)->error = error;
+      continue;
+    }
+    if (read == Read::TooLarge) {
+      note(Note::Kind::TooLarge, e)->size = bytes.size();
+      continue;
+    }
+    AddCard(report, folder, *pupil, e.name, bytes);
   }
 }
 
@@ -46,164 +142,117 @@ size_t ClassReport::DrillCount() const {
   return n;
 }
 
-CardPart ReadCardPart(uint16_t folder, std::string_view bytes) {
-  CardPart part;
+size_t ClassReport::StrangeCount() const {
+  return static_cast<size_t>(
+      std::count_if(notes.begin(), notes.end(), [](const Note& n) { return n.Strange(); }));
+}
+
+void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
+             const std::string& fileName, std::string_view bytes) {
   const CardText card = ReadCardText(bytes);
-  part.signatureLine = card.signatureLine;
-  part.resultsEnd = card.resultsEnd;
-  part.size = bytes.size();
-  if (!card.signatureLine) return part;
-  part.drills.reserve(card.rowLines.size());
-  // Room for the texts at once (a comment is a small part of its row), so that they are not
-  // copied as they grow; room not written takes no memory.
-  part.texts.reserve(bytes.size() / 4);
+  if (!card.signatureLine) {
+    report.notes.push_back(
+        {Note::Kind::NoSignature, folder, fileName, bytes.size(), FileError::None, {}});
+    return;
+  }
+  if (!card.resultsEnd)
+    report.notes.push_back(
+        {Note::Kind::OpenCard, folder, fileName, bytes.size(), FileError::None, {}});
+  Pupil& p = PupilNamed(report, pupil);
+  if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
+    p.folders.push_back(folder);
+  p.drills.reserve(p.drills.size() + card.rowLines.size());
   // A row whose date does not read keeps its place after the row before it.
   int32_t place = std::numeric_limits<int32_t>::min();
-  std::string comment;  // one row's comment as typed, its room used again
+  uint32_t lastSettings = 0;
   for (const std::string_view line : card.rowLines) {
     const DrillRow row = ReadDrillRow(line);
     Drill d;
     d.folder = folder;
     d.fault = row.fault;
     d.faultCell = row.faultCell;
-    d.dated = row.dated;
     d.day = row.dated ? row.day : place;
     place = d.day;
-    d.textOffset = static_cast<uint32_t>(part.texts.size());
+    d.textOffset = static_cast<uint32_t>(p.texts.size());
     if (row.fault == RowFault::None) {
-      d.minus = row.minus;
-      d.hasPlaces = row.places.has_value();
-      d.places = ToFloat(row.places.value_or(0));
-      d.problems = ToFloat(row.problems);
-      d.pairs = ToFloat(row.pairs);
-      d.digits = ToFloat(row.digits);
-      d.correct = ToFloat(row.correct);
-      d.percent = ToFloat(row.percent);
-      d.pastMidnight = row.seconds < 0;
-      d.seconds = ToFloat(DrillSeconds(row.seconds));
-      if (row.comment.find('&') == std::string_view::npos) {  // as typed already
-        AppendUtf8(part.texts, row.comment);
-      } else {
-        comment.clear();
-        AppendCommentFromCell(comment, row.comment);
-        AppendUtf8(part.texts, comment);
+      const DrillSettings settings{row.digits, row.pairs, row.minus == 1, row.places.has_value(),
+                                   row.places.value_or(0)};
+      // Most rows run with the settings of the row before.
+      if (p.settings.empty() || !(p.settings[lastSettings] == settings)) {
+        const auto found = std::find(p.settings.begin(), p.settings.end(), settings);
+        lastSettings = static_cast<uint32_t>(found - p.settings.begin());
+        if (found == p.settings.end()) p.settings.push_back(settings);
       }
+      d.settings = lastSettings;
+      d.problems = row.problems;
+      d.correct = row.correct;
+      d.percent = row.percent;
+      d.pastMidnight = row.seconds < 0;
+      d.seconds = DrillSeconds(row.seconds);
+      AppendText(p.texts, CommentFromCell(row.comment));
     } else {
-      AppendUtf8(part.texts, line);
+      AppendText(p.texts, line);
     }
-    d.textLength = static_cast<uint32_t>(part.texts.size() - d.textOffset);
-    part.drills.push_back(d);
+    d.textLength = static_cast<uint32_t>(p.texts.size() - d.textOffset);
+    p.drills.push_back(d);
   }
-  return part;
-}
-
-void AddCardPart(ClassReport& report, uint16_t folder, const std::string& pupil,
-                 const std::string& fileName, CardPart part) {
-  if (!part.signatureLine) {
-    report.strange.push_back({folder, fileName, StrangeCard::Reason::NoSignature, part.size, 0});
-    return;
-  }
-  if (!part.resultsEnd) report.openCards.push_back(report.folders[folder].shown + "/" + fileName);
-  Pupil& p = PupilNamed(report, pupil);
-  if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
-    p.folders.push_back(folder);
-  if (p.drills.empty()) {
-    p.drills = std::move(part.drills);
-    p.texts = std::move(part.texts);
-    return;
-  }
-  const auto shift = static_cast<uint32_t>(p.texts.size());
-  p.texts += part.texts;
-  for (Drill& d : part.drills) d.textOffset += shift;
-  p.drills.insert(p.drills.end(), part.drills.begin(), part.drills.end());
-}
-
-void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
-                  const std::string& fileName, std::string_view bytes) {
-  AddCardPart(report, folder, pupil, fileName, ReadCardPart(folder, bytes));
 }
 
 void FinishClass(ClassReport& report) {
   std::sort(report.pupils.begin(), report.pupils.end(),
             [](const Pupil& a, const Pupil& b) { return a.name < b.name; });
   // Oldest first; rows of one day keep the order of the folders and of the card.
+  // A single card is in order already, and a sort would move every row all the same.
+  const auto earlier = [](const Drill& a, const Drill& b) { return a.day < b.day; };
   for (Pupil& p : report.pupils)
-    if (!std::is_sorted(p.drills.begin(), p.drills.end(),
-                        [](const Drill& a, const Drill& b) { return a.day < b.day; }))
-      std::stable_sort(p.drills.begin(), p.drills.end(),
-                       [](const Drill& a, const Drill& b) { return a.day < b.day; });
+    if (!std::is_sorted(p.drills.begin(), p.drills.end(), earlier))
+      std::stable_sort(p.drills.begin(), p.drills.end(), earlier);
 }
 
-ClassReport ReadClass(const std::vector<std::string>& folders) {
+ClassReport ReadSources(const std::vector<Source>& sources) {
   ClassReport report;
-  struct Job {
-    uint16_t folder;
-    FoundCard card;
-  };
-  std::vector<Job> jobs;
-  for (size_t f = 0; f < folders.size(); ++f) {
-    const auto folder = static_cast<uint16_t>(f);
-    FolderListing listing = ListFolder(folders[f]);
-    char* resolved = ::realpath(folders[f].c_str(), nullptr);
-    report.folders.push_back({folders[f], resolved ? std::string(resolved) : folders[f],
-                              listing.readable, listing.error});
-    std::free(resolved);
-    for (FoundCard& card : listing.cards) jobs.push_back({folder, std::move(card)});
-    for (const std::string& copy : listing.leftOverCopies)
-      report.leftOverCopies.push_back({folder, copy});
-  }
-  // Cards are read and parsed several at a time, and added in the order of the listing.
-  const size_t threads = ReportThreads();
-  std::vector<CardPart> parts(jobs.size());
-  std::vector<std::string> buffers(threads);
-  uint64_t largest = 0;
-  for (const Job& job : jobs)
-    if (job.card.problem == CardProblem::None) largest = std::max(largest, job.card.size);
-  for (std::string& b : buffers) b.reserve(static_cast<size_t>(largest) + 1);
-  InOrder(
-      jobs.size(), threads,
-      [&](size_t i) {
-        std::string& bytes = buffers[i % threads];
-        if (ReadCard(folders[jobs[i].folder], jobs[i].card, bytes))
-          parts[i] = ReadCardPart(jobs[i].folder, bytes);
-      },
-      [&](size_t i) {
-        const Job& job = jobs[i];
-        if (job.card.problem != CardProblem::None)
-          report.strange.push_back({job.folder, job.card.fileName, ReasonOf(job.card.problem),
-                                    job.card.size, job.card.error});
-        else
-          AddCardPart(report, job.folder, job.card.pupil, job.card.fileName, std::move(parts[i]));
-        parts[i] = CardPart{};
-      });
+  for (const Source& s : sources) report.folders.push_back({s.shown, FileError::None});
+  std::map<std::pair<unsigned long long, unsigned long long>, std::string> seen;
+  std::string bytes;  // one card's bytes at a time, its room used again
+  for (size_t f = 0; f < sources.size(); ++f)
+    ReadFolder(report, static_cast<uint16_t>(f), sources[f].files, seen, bytes);
   FinishClass(report);
   return report;
 }
 
-std::vector<DrillRun> DrillRuns(const ClassReport& report, size_t drills) {
-  drills = std::max<size_t>(drills, 1);
-  std::vector<DrillRun> runs;
-  for (size_t i = 0; i < report.pupils.size(); ++i) {
-    const size_t n = report.pupils[i].drills.size();
-    size_t begin = 0;
-    do {
-      runs.push_back({i, begin, std::min(begin + drills, n)});
-      begin += drills;
-    } while (begin < n);
+ClassReport ReadClass(const std::vector<std::string>& folders) {
+  // Each folder by its full path, links resolved, so that one named twice is read once.
+  std::vector<std::string> shown, repeated;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::string path = std::filesystem::canonical(folder, error).string();
+    if (error) path = folder;
+    if (std::find(shown.begin(), shown.end(), path) != shown.end())
+      repeated.push_back(folder);
+    else
+      shown.push_back(path);
   }
-  return runs;
+  std::vector<std::unique_ptr<DiskFileSystem>> disks;
+  std::vector<Source> sources;
+  for (const std::string& path : shown) {
+    disks.push_back(std::make_unique<DiskFileSystem>(path));
+    sources.push_back({path, *disks.back()});
+  }
+  ClassReport report = ReadSources(sources);
+  for (const std::string& folder : repeated)
+    report.notes.push_back({Note::Kind::RepeatedFolder, 0, folder, 0, FileError::None, {}});
+  return report;
 }
 
 std::optional<double> SecondsPerProblem(const Drill& drill) {
-  if (!drill.Counts() || !(drill.problems > 0)) return std::nullopt;
-  const double perProblem = static_cast<double>(drill.seconds) / drill.problems;
-  if (!std::isfinite(perProblem)) return std::nullopt;  // a card changed by hand
-  return perProblem;
+  if (!drill.Scored()) return std::nullopt;
+  return drill.seconds / drill.problems;
 }
 
 PupilFigures FiguresOf(const Pupil& pupil) {
   PupilFigures f;
   double percentSum = 0;
+  size_t scored = 0;
   for (const Drill& d : pupil.drills) {
     if (!d.Counts()) {
       ++f.faulty;
@@ -212,29 +261,65 @@ PupilFigures FiguresOf(const Pupil& pupil) {
     ++f.drills;
     if (!f.firstDay || d.day < *f.firstDay) f.firstDay = d.day;
     if (!f.lastDay || d.day > *f.lastDay) f.lastDay = d.day;
+    f.last = &d;
+    if (!d.Scored()) {
+      ++f.unscored;
+      continue;
+    }
+    ++scored;
     f.problems += d.problems;
     f.correct += d.correct;
     percentSum += d.percent;
     if (!f.bestPercent || d.percent > *f.bestPercent) f.bestPercent = d.percent;
-    f.last = &d;
   }
-  if (f.drills == 0) return f;
-  f.meanPercent = percentSum / static_cast<double>(f.drills);
+  if (scored == 0) return f;
+  f.meanPercent = percentSum / static_cast<double>(scored);
   double recentPercent = 0, recentSeconds = 0, recentProblems = 0;
-  size_t recent = 0, timed = 0;
+  size_t recent = 0;
   for (auto it = pupil.drills.rbegin(); it != pupil.drills.rend() && recent < kRecent; ++it) {
-    if (!it->Counts()) continue;
+    if (!it->Scored()) continue;
     ++recent;
     recentPercent += it->percent;
-    if (it->problems > 0) {
-      ++timed;
-      recentSeconds += it->seconds;
-      recentProblems += it->problems;
-    }
+    recentSeconds += it->seconds;
+    recentProblems += it->problems;
   }
   f.meanPercentLast10 = recentPercent / static_cast<double>(recent);
-  if (timed > 0) f.secondsPerProblemLast10 = recentSeconds / recentProblems;
+  f.secondsPerProblemLast10 = recentSeconds / recentProblems;
   return f;
+}
+
+std::vector<SettingsFigures> FiguresBySettings(const Pupil& pupil) {
+  struct Sums {
+    size_t drills = 0, scored = 0, first = 0;
+    double percent = 0, seconds = 0, problems = 0;
+  };
+  std::vector<Sums> sums(pupil.settings.size());
+  for (size_t i = 0; i < pupil.drills.size(); ++i) {
+    const Drill& d = pupil.drills[i];
+    if (!d.Counts()) continue;
+    Sums& s = sums[d.settings];
+    if (s.drills++ == 0) s.first = i;
+    if (!d.Scored()) continue;
+    ++s.scored;
+    s.percent += d.percent;
+    s.seconds += d.seconds;
+    s.problems += d.problems;
+  }
+  std::vector<size_t> order;
+  for (size_t k = 0; k < sums.size(); ++k)
+    if (sums[k].drills > 0) order.push_back(k);
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return sums[a].first < sums[b].first; });
+  std::vector<SettingsFigures> figures;
+  for (const size_t k : order) {
+    SettingsFigures f{pupil.settings[k], sums[k].drills, {}, {}};
+    if (sums[k].scored > 0) {
+      f.meanPercent = sums[k].percent / static_cast<double>(sums[k].scored);
+      f.secondsPerProblem = sums[k].seconds / sums[k].problems;
+    }
+    figures.push_back(f);
+  }
+  return figures;
 }
 
 }  // namespace tq::report

@@ -1,8 +1,8 @@
 #pragma once
-// The class report's view of the cards: every pupil of the folders with the drills of all their
-// cards merged oldest first, the strange cards with the reason, the left-over copies, and each
-// pupil's figures. Rows are read through the card reader (card/card_rows.h); texts stay
-// Windows-1251 here, and making a page or a table of it is the writers'.
+// The class report's view of the cards: the folders, each read once through the file system
+// port, every pupil with the drills of all their cards merged oldest first, the notes on what
+// was skipped or read once, and each pupil's figures. What a row's cells say is the card
+// reader's (card/card_rows.h); making a page or a table of it is the writers'.
 
 #include <cstdint>
 #include <optional>
@@ -11,122 +11,136 @@
 #include <vector>
 
 #include "card/card_rows.h"
-#include "report/card_folder.h"
+#include "runtime/file_system.h"
 
 namespace tq::report {
 
-// One row of a pupil's card, as the report keeps it: the numbers and where its text lies in the
-// pupil's text store (the comment as typed, or for a faulty row the line as written, in UTF-8).
+// No pupil writes this much in years of drills (a row is about 150 bytes).
+inline constexpr uint64_t kMaxCardBytes = 32ull * 1024 * 1024;
+
+// The settings a drill ran with: digits, pairs, minus, division and its places.
+struct DrillSettings {
+  double digits = 0, pairs = 0;
+  bool minus = false;  // only a ticked box (1) counts; a greyed one (2) is no minus
+  bool division = false;
+  double places = 0;  // with division
+  bool operator==(const DrillSettings&) const = default;
+};
+
+// One row of a pupil's card: its numbers, and where its text lies in the pupil's text store
+// (the comment as typed, or for a faulty row the line as written; UTF-8, control bytes blank).
 struct Drill {
   int32_t day = 0;      // days since 1 January 1970; for an undated faulty row, the row's place
   uint16_t folder = 0;  // index into ClassReport::folders
   RowFault fault = RowFault::None;
   uint8_t faultCell = 0;
-  bool dated = false;
   bool pastMidnight = false;  // the time cell was negative
-  int8_t minus = 0;
-  bool hasPlaces = false;
-  // 32-bit floats, which hold every value the program writes exactly (whole counts, scores and
-  // seconds, and the few decimals a pupil types), at half the room of doubles.
-  float problems = 0, pairs = 0, digits = 0, places = 0, correct = 0, percent = 0;
-  float seconds = 0;  // the time the drill took, 24 hours added past midnight
+  uint32_t settings = 0;      // index into Pupil::settings: a pupil uses a few combinations
+  double problems = 0, correct = 0, percent = 0;
+  double seconds = 0;  // the time the drill took, 24 hours added past midnight
   uint32_t textOffset = 0, textLength = 0;
 
   bool Counts() const { return fault == RowFault::None; }
+  // Whether the drill asked anything: a drill of 0 or fewer problems has no percentage and
+  // stands in no mean and on no chart.
+  bool Scored() const { return Counts() && problems > 0; }
 };
 
 struct Pupil {
   std::string name;
-  std::vector<Drill> drills;      // oldest first
-  std::vector<uint16_t> folders;  // the folders the pupil's cards came from, in order
-  std::string texts;              // the drills' texts in UTF-8, one after another
+  std::vector<Drill> drills;            // oldest first
+  std::vector<uint16_t> folders;        // the folders the pupil's cards came from, in order
+  std::vector<DrillSettings> settings;  // each combination the drills ran with, once
+  std::string texts;                    // the drills' texts, one after another
 
   std::string_view TextOf(const Drill& drill) const {
     return std::string_view(texts).substr(drill.textOffset, drill.textLength);
   }
+  const DrillSettings& SettingsOf(const Drill& drill) const { return settings[drill.settings]; }
 };
 
-struct StrangeCard {
-  enum class Reason { NoSignature, NotAFile, TooLarge, Unreadable };
+struct Folder {
+  std::string shown;                  // the folder's full path when it resolves, as given otherwise
+  FileError error = FileError::None;  // the folder could not be listed (whole or in part)
+};
+
+// Something the teacher is told about a file or a folder.
+struct Note {
+  enum class Kind {
+    RepeatedFolder,  // a folder named again (`name`: as given): read once
+    SameCard,        // a card reached again, through a link (`other`: where it was read)
+    NotAPupilName,   // a .xls file whose name is no pupil's: not read
+    NoSignature,     // line 2 is not the signature line: not counted
+    NotAFile,        // a folder, FIFO or device under a card's name: not opened
+    TooLarge,        // above kMaxCardBytes: not read
+    Unreadable,      // could not be opened or read (`error`)
+    LeftOverCopy,    // NAME_.xls, left by a drill start that was cut off
+    OpenCard,        // no results end: a drill runs or was cut off; its rows count
+  };
+  Kind kind;
   uint16_t folder = 0;
-  std::string fileName;
-  Reason reason = Reason::NoSignature;
+  std::string name;
   uint64_t size = 0;
-  int error = 0;  // errno of an unreadable card
-};
+  FileError error = FileError::None;
+  std::string other;
 
-struct FolderState {
-  std::string path;   // as given, for reading
-  std::string shown;  // the absolute path when it resolves, for the page and the table
-  bool readable = true;
-  int error = 0;
-};
-
-struct LeftOverCopy {
-  uint16_t folder = 0;
-  std::string fileName;
+  // Whether the file is a card whose rows do not count.
+  bool Strange() const {
+    return kind == Kind::NoSignature || kind == Kind::NotAFile || kind == Kind::TooLarge ||
+           kind == Kind::Unreadable;
+  }
 };
 
 struct ClassReport {
-  std::vector<FolderState> folders;
+  std::vector<Folder> folders;
   std::vector<Pupil> pupils;  // by name
-  std::vector<StrangeCard> strange;
-  std::vector<LeftOverCopy> leftOverCopies;
-  std::vector<std::string> openCards;  // "folder/NAME.xls" of cards that end with no results end
+  std::vector<Note> notes;
 
-  size_t DrillCount() const;  // counted drills of all pupils
+  size_t DrillCount() const;    // counted drills of all pupils
+  size_t StrangeCount() const;  // cards whose rows do not count
 };
 
-// Reads every card of the folders, several at a time, and merges the pupils.
+// A folder to read: its name for the page, and the folder as the file system port shows it.
+struct Source {
+  std::string shown;
+  FileSystem& files;
+};
+// Reads the cards of every source, one after another, and merges the pupils. A card reached
+// a second time (the same file) is read once.
+ClassReport ReadSources(const std::vector<Source>& sources);
+// The same for folders on disk, named as on a command line: a folder named again, or reached
+// again through a link or another spelling, is read once.
 ClassReport ReadClass(const std::vector<std::string>& folders);
 
-// One card read: its rows as the report keeps them, not yet anyone's.
-struct CardPart {
-  bool signatureLine = false;
-  bool resultsEnd = false;
-  uint64_t size = 0;
-  std::vector<Drill> drills;
-  std::string texts;
-};
-CardPart ReadCardPart(uint16_t folder, std::string_view bytes);
-
-// The steps of ReadClass, for tests: one card added to the report as a card of folder
-// `folder`, and the pupils put in order once every card is in.
-void AddCardPart(ClassReport& report, uint16_t folder, const std::string& pupil,
-                 const std::string& fileName, CardPart part);
-void AddCardBytes(ClassReport& report, uint16_t folder, const std::string& pupil,
-                  const std::string& fileName, std::string_view bytes);
+// One card's rows added to the report as a card of `folder` (for tests and ReadSources).
+void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
+             const std::string& fileName, std::string_view bytes);
+// The pupils put in order once every card is in.
 void FinishClass(ClassReport& report);
 
-// A run of one pupil's drills, [begin, end): the writers make the page and the table a run at a
-// time, so that what they hold at once stays small whatever the cards' length.
-struct DrillRun {
-  size_t pupil = 0;
-  size_t begin = 0, end = 0;
-};
-inline constexpr size_t kRunDrills = 1000;
-// Runs made ahead of the one written, for each helper: the workers run on past a long one (the
-// first of a pupil's page, with the charts).
-inline constexpr size_t kRunSlots = 2;
-// Every pupil's drills in runs of at most `drills`, pupil by pupil, oldest first; a pupil with
-// no drill has one empty run.
-std::vector<DrillRun> DrillRuns(const ClassReport& report, size_t drills);
-
-// A pupil's figures over the drills that count (faulty rows left out). Means and the best are
-// absent when no drill counts; seconds per problem when no counted drill of the last ten has a
-// problem.
+// A pupil's figures. Drills that count are those whose row reads; the percentages, the best,
+// and seconds per problem are over the drills that asked something (Drill::Scored), and absent
+// when there is none.
 struct PupilFigures {
-  size_t drills = 0;
-  size_t faulty = 0;
+  size_t drills = 0;    // that count
+  size_t faulty = 0;    // rows that do not read
+  size_t unscored = 0;  // drills of 0 or fewer problems
   std::optional<int32_t> firstDay, lastDay;
   double problems = 0, correct = 0;
-  std::optional<double> meanPercent, meanPercentLast10, bestPercent;
-  std::optional<double> secondsPerProblemLast10;  // time of the last 10 over their problems
-  const Drill* last = nullptr;                    // the last drill that counts
+  std::optional<double> meanPercent, meanPercentLast10, bestPercent, secondsPerProblemLast10;
+  const Drill* last = nullptr;  // the last drill that counts
 };
 PupilFigures FiguresOf(const Pupil& pupil);
 
-// Seconds per problem of one drill; none when it had no problem.
+// The figures of one combination of settings, in the order the combinations first appear.
+struct SettingsFigures {
+  DrillSettings settings;
+  size_t drills = 0;  // that count
+  std::optional<double> meanPercent, secondsPerProblem;
+};
+std::vector<SettingsFigures> FiguresBySettings(const Pupil& pupil);
+
+// Seconds per problem of one drill; none when it asked nothing.
 std::optional<double> SecondsPerProblem(const Drill& drill);
 
 }  // namespace tq::report

@@ -1,29 +1,25 @@
 // tallyquin-report [--open] [--out FILE.html] FOLDER...: reads every pupil's card in the
 // folders (the current folder when none is named) and writes the class report, a page and a
 // table for a spreadsheet, into the first folder or beside FILE.html. The cards are only read.
-// Exit status 0 when both files were written; 1, with one line on standard error, when not;
-// 2 for a command line it does not take.
+// Exit status 0 when both files were written; 1, with a line on standard error, when not;
+// 2 for a command line it does not take. A folder that cannot be read is named on standard
+// error either way.
 
-#include <malloc.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "card/card_rows.h"
 #include "report/class_report.h"
-#include "report/report_page.h"
-#include "report/report_table.h"
+#include "report/report_output.h"
 #include "report/report_text.h"
-#include "report/whole_file.h"
 #include "runtime/program_options.h"
+#include "settings/settings_file.h"
 
 extern char** environ;
 
@@ -42,6 +38,37 @@ constexpr const char* kOptions =
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
+struct Options {
+  bool open = false;
+  std::string page;  // empty: Итоги.html in the first folder
+  std::vector<std::string> folders;
+};
+
+// The command line, or the exit status 2 when it holds an option the report does not take.
+std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--open") {
+      options.open = true;
+    } else if (arg == "--out" && i + 1 < argc) {
+      options.page = argv[++i];
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) options.folders.emplace_back(argv[i]);
+    } else if (arg.starts_with("-")) {
+      std::fprintf(stderr, "tallyquin-report: неизвестный параметр %s\n%s", SafeUtf8(arg).c_str(),
+                   kUsage);
+      status = 2;
+      return std::nullopt;
+    } else {
+      options.folders.push_back(arg);
+    }
+  }
+  if (options.folders.empty()) options.folders.emplace_back(".");
+  if (options.page.empty()) options.page = options.folders.front() + "/Итоги.html";
+  return options;
+}
+
 int32_t Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -49,13 +76,27 @@ int32_t Today() {
   return tq::DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::string TablePathFor(const std::string& page) {
+std::string TableNameFor(const std::string& page) {
   for (const char* ext : {".html", ".htm", ".HTML", ".HTM"}) {
     const size_t n = std::strlen(ext);
     if (page.size() > n && page.compare(page.size() - n, n, ext) == 0)
       return page.substr(0, page.size() - n) + ".csv";
   }
   return page + ".csv";
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+// Whether a file of the report may not be named `name`: it is, or may be taken for, a name the
+// program writes (a card, its copy and its new card, in any letter case; the settings file and
+// its new file).
+bool IsTheProgramsName(const std::string& name) {
+  const std::string lower = Lower(name);
+  return lower.ends_with(".xls") || lower.ends_with(".xls.new") ||
+         lower == Lower(tq::kSettingsFileName) || lower == Lower(tq::kNewSettingsFileName);
 }
 
 // Opens the page in the desktop's browser, without waiting for it.
@@ -69,88 +110,47 @@ void OpenInBrowser(const std::string& page) {
                  std::strerror(result));
 }
 
-// The error text of a file that could not be written.
-std::string WriteError(const WholeFile& file) {
-  return SafeUtf8(file.path()) + ": " + ErrorText(file.error());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large buffers (a card's bytes, a pupil's part of the page) straight from the system and
-  // back to it when done, so that what the report holds at its peak is what it uses.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   if (const auto status =
           tq::AnswerHelpOrVersion(argc, argv, "tallyquin-report", std::string(kUsage) + kOptions))
     return *status;
-  bool open = false;
-  std::string page;
-  std::vector<std::string> folders;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--open") {
-      open = true;
-    } else if (arg == "--out" && i + 1 < argc) {
-      page = argv[++i];
-    } else if (arg == "--") {
-      for (++i; i < argc; ++i) folders.emplace_back(argv[i]);
-    } else if (arg.starts_with("-")) {
-      std::fprintf(stderr, "tallyquin-report: неизвестный параметр %s\n%s", SafeUtf8(arg).c_str(),
-                   kUsage);
-      return 2;
-    } else {
-      folders.push_back(arg);
-    }
-  }
-  if (folders.empty()) folders.emplace_back(".");
-  if (page.empty()) page = folders.front() + "/Итоги.html";
-  const std::string table = TablePathFor(page);
-  // The report never takes the place of a card or of the settings file.
-  for (const std::string& out : {page, table}) {
-    const std::string name = out.substr(out.rfind('/') + 1);
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower.ends_with(".xls") || name == "zolv.cfg") {
+  int status = 0;
+  const std::optional<Options> options = ParseOptions(argc, argv, status);
+  if (!options) return status;
+  const std::string& page = options->page;
+  const std::string table = TableNameFor(page);
+  const size_t slash = page.rfind('/');
+  const std::string outFolder = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : page.substr(0, slash);
+  const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
+  for (const std::string& name : {pageName, tableName}) {
+    if (IsTheProgramsName(name)) {
       std::fprintf(stderr,
                    "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
-                   SafeUtf8(out).c_str());
+                   SafeUtf8(outFolder + "/" + name).c_str());
       return 2;
     }
   }
 
-  const ClassReport report = ReadClass(folders);
-  // Both at once, each on a thread of its own with its own helpers, so that writing one out
-  // does not wait for the other; a file that cannot be made does not keep the other from being
-  // written.
-  WholeFile pageFile(page), tableFile(table);
-  const bool pageOpen = pageFile.Open();
-  const bool tableOpen = tableFile.Open();
-  bool tableDone = false;
-  std::thread tableWriter([&] {
-    if (tableOpen) {
-      WriteTable(report, tableFile);
-      tableDone = tableFile.Commit();
-    }
-  });
-  bool pageDone = false;
-  if (pageOpen) {
-    WritePage(report, Today(), pageFile);
-    pageDone = pageFile.Commit();
-  }
-  tableWriter.join();
-  const std::string pageError = pageDone ? "" : WriteError(pageFile);
-  const std::string tableError = tableDone ? "" : WriteError(tableFile);
-  if (!pageError.empty() || !tableError.empty()) {
-    std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s\n",
-                 (pageError.empty() ? tableError : pageError).c_str());
+  const ClassReport report = ReadClass(options->folders);
+  for (const Folder& f : report.folders)
+    if (f.error != tq::FileError::None)
+      std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
+                   SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+  tq::DiskFileSystem out(outFolder);
+  std::string failed;
+  const tq::FileError error = WriteReport(report, Today(), out, pageName, tableName, failed);
+  if (error != tq::FileError::None) {
+    std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
+                 SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());
     return 1;
   }
   std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",
               SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
-              report.DrillCount(), report.strange.size());
-  if (open) OpenInBrowser(page);
-  // Done: the cards' rows go with the process, which hands all its memory back at once,
-  // rather than block by block (a long class holds a hundred blocks or more).
-  std::fflush(stdout);
-  _exit(0);
+              report.DrillCount(), report.StrangeCount());
+  if (options->open) OpenInBrowser(page);
+  return 0;
 }

@@ -4,29 +4,16 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "report/class_report.h"
-#include "report/whole_file.h"
 
 namespace tq::report {
 
-// The table made a run of drills at a time: the heading first, then the runs' lines in turn
-// (those of several runs may be made at once).
-class TableLines {
- public:
-  explicit TableLines(const ClassReport& report);  // the folders' fields, made once
-  static std::string_view Heading();               // the byte-order mark and the heading line
-  // One line per drill that counts of the pupil's drills [begin, end).
-  void Append(const Pupil& pupil, size_t begin, size_t end, std::string& out) const;
-
- private:
-  std::vector<std::string> folders_;
-};
+class OutputFile;
 
 // The columns: pupil, date (YYYY-MM-DD), problems, pairs, digits, minus (1 or 0), places (empty
 // without division), right, percentage, seconds, comment as typed, folder.
-void WriteTable(const ClassReport& report, WholeFile& out);
+void WriteTable(const ClassReport& report, OutputFile& out);
 
 // One field as RFC 4180 quotes it. A text is always quoted, so that a reader that guesses the
 // separator is not led astray by the "/" of folder names; a number only when it must be. A text

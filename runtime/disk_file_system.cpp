@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -296,6 +297,39 @@ std::vector<std::string> DiskFileSystem::RegularFiles() {
   }
   ::closedir(dir);
   return names;
+}
+
+FolderListing DiskFileSystem::List() {
+  FolderListing listing;
+  const int dirFd =
+      ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = dirFd >= 0 ? ::fdopendir(dirFd) : nullptr;
+  if (!dir) {
+    listing.error = FromErrno(errno);
+    if (dirFd >= 0) ::close(dirFd);
+    return listing;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    FolderEntry e;
+    e.name = entry->d_name;
+    if (e.name == "." || e.name == "..") continue;
+    struct stat st {};
+    // A link is followed; one that leads nowhere stays None.
+    if (::fstatat(dirFd, entry->d_name, &st, 0) == 0) {
+      e.kind = S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+      e.size = static_cast<unsigned long long>(st.st_size);
+      e.device = static_cast<unsigned long long>(st.st_dev);
+      e.inode = static_cast<unsigned long long>(st.st_ino);
+    }
+    listing.entries.push_back(std::move(e));
+    errno = 0;
+  }
+  if (errno != 0) listing.error = FromErrno(errno);
+  ::closedir(dir);
+  std::sort(listing.entries.begin(), listing.entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return listing;
 }
 
 }  // namespace tq

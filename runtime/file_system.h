@@ -27,6 +27,19 @@ enum class FileError {
 // What stands at a name, without following a link.
 enum class EntryKind { None, File, Link, Other };
 
+// One entry of the folder as a listing sees it, a link followed: File for a regular file (also
+// one reached through a link), Other for anything else, None for a link that leads nowhere.
+// `device` and `inode` name the file itself, the same through every link to it.
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::None;
+  unsigned long long size = 0, device = 0, inode = 0;
+};
+struct FolderListing {
+  FileError error = FileError::None;  // the folder could not be listed (whole or in part)
+  std::vector<FolderEntry> entries;   // sorted by name
+};
+
 // A short English name of the error, for tests and diagnostics.
 const char* FileErrorName(FileError error);
 
@@ -74,6 +87,8 @@ class FileSystem {
   virtual bool Exists(const std::string& name) = 0;
   virtual EntryKind Kind(const std::string& name) = 0;
   virtual std::vector<std::string> RegularFiles() = 0;  // the names of the folder's files
+  // Every entry of the folder; nothing is opened but the folder.
+  virtual FolderListing List() = 0;
 };
 
 // The working folder on disk: the current folder of the process, or `folder` when given.
@@ -98,6 +113,7 @@ class DiskFileSystem final : public FileSystem {
   bool Exists(const std::string& name) override;
   EntryKind Kind(const std::string& name) override;
   std::vector<std::string> RegularFiles() override;
+  FolderListing List() override;
 
  private:
   std::string PathOf(const std::string& name) const;

@@ -2,7 +2,9 @@
 """The class report's page of the fixture opened in headless Chromium, driven through its
 DevTools protocol on a pipe: at 1280 px nothing runs over the width, no script and nothing
 fetched; the class table and each pupil's rows read as expected, each pupil has its two charts
-with a line through every drill; and printed it gives A4 pages, one per pupil after the class.
+with a line through every drill and a mark where the settings changed; and printed it gives A4
+pages, one per pupil after the class. Then a class of 30 pupils: printed, its class table fits
+the first A4 page (pdfinfo counts the pages, pdftotext reads the first).
 
 Usage: report_browser_test.py TALLYQUIN_REPORT FIXTURE_FOLDER [--screenshot PNG]
 Exit 0 on success, 1 on a failure, 77 when no browser is installed."""
@@ -17,11 +19,15 @@ import sys
 import tempfile
 
 from report_checks import Checks, report_of_fixture
+from report_figures_test import put, row
 
 CHROMIUM = "/usr/bin/chromium"
 
 # What the page says, read by the browser; each entry a list of texts.
 PROBE = r"""(() => {
+  // Sections out of view are laid out only when they come into view: the texts are read as
+  // the teacher sees them once scrolled there.
+  document.querySelectorAll('section.pupil').forEach(s => s.style.contentVisibility = 'visible');
   const cells = tr => [...tr.children].map(c => c.innerText.trim());
   const svgBox = s => { const r = s.getBoundingClientRect(); return [r.width, r.height]; };
   const pupils = [...document.querySelectorAll('section.pupil')].map(sec => ({
@@ -31,6 +37,7 @@ PROBE = r"""(() => {
       points: s.querySelector('polyline') ?
           s.querySelector('polyline').getAttribute('points').trim().split(/\s+/).length : 0,
       line: s.querySelector('polyline') ? s.querySelector('polyline').getBBox().width : 0,
+      marks: [...s.querySelectorAll('line.setmark')].map(m => m.getBoundingClientRect().height),
       label: s.getAttribute('aria-label')})),
     rows: [...sec.querySelectorAll('table.rows tbody tr')].map(tr =>
         ({bad: tr.classList.contains('bad'), cells: cells(tr)}))}));
@@ -116,11 +123,37 @@ class Browser:
         self.process.wait()
 
 
+def printed(browser, session, work, name):
+    """The page open in `session` printed to PDF: the number of its pages, their sizes in
+    points, and the text of its first page."""
+    pdf = os.path.join(work, name + ".pdf")
+    with open(pdf, "wb") as f:
+        f.write(base64.b64decode(browser.call(
+            "Page.printToPDF", {"preferCSSPageSize": True, "printBackground": True},
+            session=session)["data"]))
+    info = subprocess.run(["pdfinfo", "-l", "-1", pdf], check=True, capture_output=True,
+                          text=True).stdout
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    sizes = {(round(float(w)), round(float(h)))
+             for w, h in re.findall(r"size:\s+([\d.]+) x ([\d.]+) pts", info)}
+    first = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-layout", pdf, "-"],
+                           check=True, capture_output=True, text=True).stdout
+    return pages, sizes, first
+
+
+def show(browser, session, page):
+    browser.call("Page.navigate", {"url": "file://" + page}, session=session)
+    browser.wait_event("Page.loadEventFired", session)
+    result = browser.call("Runtime.evaluate", {"expression": PROBE, "returnByValue": True},
+                          session=session)
+    return json.loads(result["result"]["value"])
+
+
 def main():
     program, fixture = (os.path.abspath(a) for a in sys.argv[1:3])
     screenshot = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--screenshot" else None
-    if not os.path.exists(CHROMIUM):
-        print("no browser at", CHROMIUM)
+    if not os.path.exists(CHROMIUM) or not shutil.which("pdfinfo"):
+        print("no browser at", CHROMIUM, "or no pdfinfo")
         return 77
     checks = Checks()
     expect = checks.expect
@@ -138,12 +171,7 @@ def main():
         browser.call("Emulation.setDeviceMetricsOverride",
                      {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False},
                      session=session)
-        browser.call("Page.navigate", {"url": "file://" + os.path.join(one, "Итоги.html")},
-                     session=session)
-        browser.wait_event("Page.loadEventFired", session)
-        result = browser.call("Runtime.evaluate", {"expression": PROBE, "returnByValue": True},
-                              session=session)
-        page = json.loads(result["result"]["value"])
+        page = show(browser, session, os.path.join(one, "Итоги.html"))
 
         expect("width at 1280 px", page["width"] <= page["viewport"] == 1280, True)
         expect("scripts", page["scripts"], 0)
@@ -165,6 +193,12 @@ def main():
             expect(f"{pid}: charts", [c["label"].split(": ")[1] for c in charts],
                    ["процент верных", "секунд на пример"])
             expect(f"{pid}: points of each line", [c["points"] for c in charts], [drills] * 2)
+            # A mark at each drill whose settings differ from the one before, drawn the
+            # plot's height in both charts.
+            marks = {"p-Kat": 0, "p-Lev": 1, "p-Owl": 2}[pid]
+            expect(f"{pid}: settings marks", [len(c["marks"]) for c in charts], [marks] * 2)
+            if any(h < 100 for c in charts for h in c["marks"]):
+                checks.fail(f"{pid}: a settings mark drawn too short: {charts}")
             for c in charts:
                 # Two charts side by side, each wide enough to read at 1280 px.
                 if not (550 <= c["box"][0] <= 640 and c["box"][1] > 150):
@@ -182,22 +216,43 @@ def main():
         expect("Kat's row cut short", kat[1]["cells"][1].splitlines()[0] if len(kat) > 1 else "",
                "⚠ не учтена: строка оборвана")
 
-        pdf = base64.b64decode(browser.call(
-            "Page.printToPDF", {"preferCSSPageSize": True, "printBackground": True},
-            session=session)["data"])
-        boxes = re.findall(rb"/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]", pdf)
-        pages = len(re.findall(rb"/Type\s*/Page\b", pdf))
-        expect("printed pages (the class, then one per pupil)", pages, 4)
-        sizes = {(round(float(w)), round(float(h))) for w, h in boxes}
-        expect("printed on A4 across", sizes, {(842, 595)})
-
         if screenshot:
+            # The page's top down to the end of Lev's section: the class, and charts with a
+            # settings mark.
+            bottom = browser.call("Runtime.evaluate", {
+                "expression": "document.getElementById('p-Lev').getBoundingClientRect().bottom"
+                              " + window.scrollY", "returnByValue": True},
+                session=session)["result"]["value"]
             shot = browser.call("Page.captureScreenshot",
                                 {"format": "png", "captureBeyondViewport": True,
-                                 "clip": {"x": 0, "y": 0, "width": 1280, "height": 1500,
-                                          "scale": 1}}, session=session)
+                                 "clip": {"x": 0, "y": 0, "width": 1280,
+                                          "height": min(2400, bottom + 16), "scale": 1}},
+                                session=session)
             with open(screenshot, "wb") as f:
                 f.write(base64.b64decode(shot["data"]))
+
+        pages, sizes, _ = printed(browser, session, work, "fixture")
+        expect("printed pages (the class, then one per pupil)", pages, 4)
+        expect("printed on A4 across", sizes, {(842, 595)})
+
+        # Thirty pupils, each with drills of two settings: the class table on the first page,
+        # each pupil on a page of their own after it.
+        big = os.path.join(work, "thirty")
+        names = [f"Pupil{chr(ord('A') + i // 26)}{chr(ord('a') + i % 26)}" for i in range(30)]
+        for i, name in enumerate(names):
+            put(big, name, [row(f"{d + 1:02d}-03-2008", 10, 5 + d % 5, 50 + 10 * (d % 5), 40,
+                                minus="1" if d >= 5 else "0") for d in range(8)])
+        subprocess.run([program, big], check=True, stdout=subprocess.DEVNULL, timeout=60)
+        thirty = show(browser, session, os.path.join(big, "Итоги.html"))
+        expect("30 pupils: class rows", len(thirty["classRows"]), 30)
+        expect("30 pupils: settings marks", {len(c["marks"]) for p in thirty["pupils"]
+                                             for c in p["charts"]}, {1})
+        pages, sizes, first = printed(browser, session, work, "thirty")
+        expect("30 pupils: printed pages (the class, then one per pupil)", pages, 31)
+        expect("30 pupils: printed on A4 across", sizes, {(842, 595)})
+        expect("30 pupils: every name in the class table of the first page",
+               [n for n in names if n not in first], [])
+
     finally:
         if browser:
             browser.close()

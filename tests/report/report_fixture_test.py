@@ -213,11 +213,13 @@ def main():
                              capture_output=True, timeout=60)
         expect("no folder to write into: exit status", run.returncode, 1)
         lines = run.stderr.decode().splitlines()
-        expect("no folder to write into: one line", len(lines), 1)
+        expect("no folder to write into: two lines", len(lines), 2)
+        expect("no folder to write into: the folder named",
+               lines[0].startswith("tallyquin-report: папку ") and "no-such-folder" in lines[0],
+               True)
         expect("no folder to write into: says so",
-               lines[0].startswith("tallyquin-report: итоги не записаны: "), True)
-        lines = run.stderr.decode().splitlines()
-        expect("no folder to write into: the reason", lines[0].endswith(
+               lines[-1].startswith("tallyquin-report: итоги не записаны: "), True)
+        expect("no folder to write into: the reason", lines[-1].endswith(
             "/Итоги.html: нет такого файла или папки"), True)
         run = subprocess.run([program, "--frobnicate"], capture_output=True, timeout=60)
         expect("unknown option: exit status", run.returncode, 2)

@@ -1,5 +1,6 @@
-// The class report's reading of folders and merging of pupils, its figures, its whole-or-nothing
-// files and its table's quoting, each in a temporary folder of its own.
+// The class report's reading of folders through the file system port and merging of pupils,
+// its figures, its page's charts and rows, its two files written whole or not at all under a
+// fault sweep, and its table's quoting, each in a temporary folder of its own.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,18 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <thread>
 
 #include "card/card_format.h"
-#include "report/card_folder.h"
 #include "report/class_report.h"
-#include "report/in_order.h"
+#include "report/report_output.h"
+#include "report/report_page.h"
 #include "report/report_table.h"
 #include "report/report_text.h"
-#include "report/whole_file.h"
+#include "tests/support/fault_sweep.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq::test {
@@ -27,11 +30,15 @@ namespace {
 
 using namespace tq::report;
 
+std::string Row(const std::string& date, const std::string& problems, int right, int percent,
+                int seconds, const std::string& comment = "Usual day",
+                const std::string& digits = "1") {
+  return ResultRow({date, problems, "1", digits, "0", "-", problems, " " + std::to_string(right),
+                    " " + std::to_string(percent), " " + std::to_string(seconds), comment});
+}
 std::string Row(const std::string& date, int problems, int right, int percent, int seconds,
                 const std::string& comment = "Usual day") {
-  const std::string n = std::to_string(problems);
-  return ResultRow({date, n, "1", "1", "0", "-", n, " " + std::to_string(right),
-                    " " + std::to_string(percent), " " + std::to_string(seconds), comment});
+  return Row(date, std::to_string(problems), right, percent, seconds, comment);
 }
 
 std::string Card(const std::string& name, const std::vector<std::string>& rows) {
@@ -43,112 +50,151 @@ std::string Card(const std::string& name, const std::vector<std::string>& rows) 
   return bytes;
 }
 
-const FoundCard* Named(const FolderListing& listing, const std::string& file) {
-  for (const auto& c : listing.cards)
-    if (c.fileName == file) return &c;
-  return nullptr;
+std::vector<Note::Kind> Kinds(const ClassReport& report) {
+  std::vector<Note::Kind> kinds;
+  for (const Note& n : report.notes) kinds.push_back(n.kind);
+  return kinds;
 }
 
-TEST(ReportFolder, PupilNamesAreOneToTwelveLatinLetters) {
-  for (const char* good : {"A", "Owl", "abcdefghijkl", "ZZ"})
-    EXPECT_TRUE(IsPupilName(good)) << good;
-  for (const char* bad : {"", "abcdefghijklm", "Owl2", "O w", "Оля", "a_b", "a.b"})
-    EXPECT_FALSE(IsPupilName(bad)) << bad;
-}
+ClassReport ReadOne(FileSystem& files) { return ReadSources({{"/class", files}}); }
 
 // What may stand under a card's name that is no card: none of it is opened, none makes the
-// report wait (the test has a time limit in CTest), and a link to a card is read.
-TEST(ReportFolder, WhatIsNoFileIsNeverOpenedAndALargeCardNeverRead) {
+// report wait (the test has a time limit in CTest), and a link to a card is read once. Names
+// that are no pupil's and a left-over copy are noted.
+TEST(ReportRead, WhatIsNoCardIsNotedAndNeverOpened) {
   TempFolder dir;
   dir.Write("Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
   std::filesystem::create_directory(dir.PathOf("Dir.xls"));
   ASSERT_EQ(::mkfifo(dir.PathOf("Pipe.xls").c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", dir.PathOf("Dev.xls"));
   std::filesystem::create_symlink("Owl.xls", dir.PathOf("Link.xls"));
-  std::filesystem::create_symlink("Pipe.xls", dir.PathOf("PipeLink.xls"));
   std::filesystem::create_symlink("missing", dir.PathOf("Gone.xls"));
   { std::ofstream big(dir.PathOf("Big.xls")); }
-  std::filesystem::resize_file(dir.PathOf("Big.xls"), 100ull * 1024 * 1024);
-  for (const char* other : {"Owl2.xls", "abcdefghijklm.xls", "Owl.XLS", "notes.txt", "Owl_.xls"})
+  std::filesystem::resize_file(dir.PathOf("Big.xls"), kMaxCardBytes + 1);
+  for (const char* other : {"Owl2.xls", "Owl.XLS", "notes.txt", "Owl_.xls", "Owl.xls.new"})
     dir.Write(other, "x");
 
-  FolderListing listing = ListFolder(dir.path());
-  EXPECT_TRUE(listing.readable);
-  const struct {
-    const char* file;
-    CardProblem problem;
-  } want[] = {{"Big.xls", CardProblem::TooLarge},  {"Dev.xls", CardProblem::NotAFile},
-              {"Dir.xls", CardProblem::NotAFile},  {"Gone.xls", CardProblem::Unreadable},
-              {"Link.xls", CardProblem::None},     {"Owl.xls", CardProblem::None},
-              {"Pipe.xls", CardProblem::NotAFile}, {"PipeLink.xls", CardProblem::NotAFile}};
-  ASSERT_EQ(listing.cards.size(), std::size(want));
-  for (const auto& w : want) {
-    const FoundCard* card = Named(listing, w.file);
-    ASSERT_NE(card, nullptr) << w.file;
-    EXPECT_EQ(card->problem, w.problem) << w.file;
-  }
-  EXPECT_EQ(Named(listing, "Big.xls")->size, 100ull * 1024 * 1024);
-  EXPECT_EQ(listing.leftOverCopies, std::vector<std::string>{"Owl_.xls"});
-  std::string bytes = "left from before";
-  for (auto& card : listing.cards) {
-    const CardProblem listed = card.problem;
-    EXPECT_EQ(ReadCard(dir.path(), card, bytes), listed == CardProblem::None) << card.fileName;
-    EXPECT_EQ(card.problem, listed) << card.fileName;
-    EXPECT_EQ(bytes.empty(), listed != CardProblem::None) << card.fileName;
-  }
-}
-
-TEST(ReportFolder, ACardReplacedByAFifoAfterTheListingIsNotRead) {
-  TempFolder dir;
-  dir.Write("Owl.xls", Card("Owl", {}));
-  FolderListing listing = ListFolder(dir.path());
-  ASSERT_EQ(listing.cards.size(), 1u);
-  std::filesystem::remove(dir.PathOf("Owl.xls"));
-  ASSERT_EQ(::mkfifo(dir.PathOf("Owl.xls").c_str(), 0644), 0);
-  std::string bytes;
-  EXPECT_FALSE(ReadCard(dir.path(), listing.cards[0], bytes));
-  EXPECT_EQ(bytes, "");
-  EXPECT_EQ(listing.cards[0].problem, CardProblem::NotAFile);
-}
-
-TEST(ReportClass, AFolderThatCannotBeReadIsNamedAndTheOthersStillCount) {
-  TempFolder dir;
-  dir.Write("Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
-  const ClassReport report = ReadClass({dir.PathOf("missing"), dir.path()});
-  ASSERT_EQ(report.folders.size(), 2u);
-  EXPECT_FALSE(report.folders[0].readable);
-  EXPECT_EQ(report.folders[0].error, ENOENT);
-  EXPECT_TRUE(report.folders[1].readable);
+  DiskFileSystem files(dir.path());
+  const ClassReport report = ReadOne(files);
+  std::map<std::string, Note::Kind> notes;
+  for (const Note& n : report.notes) notes[n.name] = n.kind;
+  using K = Note::Kind;
+  const std::map<std::string, Note::Kind> want = {
+      {"Big.xls", K::TooLarge},      {"Dev.xls", K::NotAFile},      {"Dir.xls", K::NotAFile},
+      {"Gone.xls", K::Unreadable},   {"Owl.XLS", K::NotAPupilName}, {"Owl2.xls", K::NotAPupilName},
+      {"Owl_.xls", K::LeftOverCopy}, {"Pipe.xls", K::NotAFile},     {"Link.xls", K::SameCard}};
+  EXPECT_EQ(notes, want);
+  EXPECT_EQ(report.StrangeCount(), 5u);
   ASSERT_EQ(report.pupils.size(), 1u);
+  EXPECT_EQ(report.pupils[0].name, "Owl");  // the card under its own name; the link is noted
   EXPECT_EQ(report.DrillCount(), 1u);
 }
 
-TEST(ReportClass, StrangeCardsAreListedAndNotCounted) {
+// A folder named twice, or reached again through a link or another spelling, is read once.
+TEST(ReportRead, AFolderNamedTwiceIsReadOnce) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.PathOf("a"));
+  dir.Write("a/Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
+  std::filesystem::create_directory_symlink(dir.PathOf("a"), dir.PathOf("link"));
+  const ClassReport report =
+      ReadClass({dir.PathOf("a"), dir.PathOf("a") + "/./", dir.PathOf("link"), dir.PathOf("a")});
+  ASSERT_EQ(report.folders.size(), 1u);
+  EXPECT_EQ(Kinds(report), std::vector<Note::Kind>(3, Note::Kind::RepeatedFolder));
+  EXPECT_EQ(report.DrillCount(), 1u);
+}
+
+// A file system on which a card is gone for a moment, as while the program puts a new card in
+// its place, for the first `gone` opens of it.
+class ReplacingFileSystem final : public FileSystem {
+ public:
+  ReplacingFileSystem(FileSystem& real, int gone) : real_(real), gone_(gone) {}
+  int opens = 0;
+  Opened OpenRead(const std::string& n) override {
+    return ++opens <= gone_ ? Opened{kNoHandle, FileError::NotFound} : real_.OpenRead(n);
+  }
+  Opened OpenReadOwn(const std::string& n) override { return real_.OpenReadOwn(n); }
+  Opened OpenWrite(const std::string& n) override { return real_.OpenWrite(n); }
+  Opened CreateNew(const std::string& n) override { return real_.CreateNew(n); }
+  Opened Lock(const std::string& n) override { return real_.Lock(n); }
+  Transferred Read(Handle h, char* b, size_t s) override { return real_.Read(h, b, s); }
+  Transferred Write(Handle h, const char* d, size_t s) override { return real_.Write(h, d, s); }
+  FileError Sync(Handle h) override { return real_.Sync(h); }
+  FileError Close(Handle h) override { return real_.Close(h); }
+  FileError Rename(const std::string& f, const std::string& t) override {
+    return real_.Rename(f, t);
+  }
+  FileError RenameNew(const std::string& f, const std::string& t) override {
+    return real_.RenameNew(f, t);
+  }
+  FileError Remove(const std::string& n) override { return real_.Remove(n); }
+  FileError SyncFolder() override { return real_.SyncFolder(); }
+  bool Exists(const std::string& n) override { return real_.Exists(n); }
+  EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
+  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+  FolderListing List() override { return real_.List(); }
+
+ private:
+  FileSystem& real_;
+  int gone_;
+};
+
+TEST(ReportRead, ACardReplacedWhileItIsReadIsReadAgain) {
   TempFolder dir;
   dir.Write("Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
-  dir.Write("Zed.xls", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
-  dir.Write("Amy.xls", "");
-  const ClassReport report = ReadClass({dir.path()});
-  ASSERT_EQ(report.strange.size(), 2u);
-  EXPECT_EQ(report.strange[0].fileName, "Amy.xls");
-  EXPECT_EQ(report.strange[0].reason, StrangeCard::Reason::NoSignature);
-  EXPECT_EQ(report.strange[1].fileName, "Zed.xls");
-  ASSERT_EQ(report.pupils.size(), 1u);
-  EXPECT_EQ(report.pupils[0].name, "Owl");
+  DiskFileSystem disk(dir.path());
+  ReplacingFileSystem twice(disk, 2);
+  const ClassReport again = ReadOne(twice);
+  EXPECT_EQ(again.DrillCount(), 1u);
+  EXPECT_TRUE(again.notes.empty());
+  EXPECT_EQ(twice.opens, 3);
+  // Gone for good: tried a few times, then called unreadable.
+  ReplacingFileSystem always(disk, 1000);
+  const ClassReport gone = ReadOne(always);
+  EXPECT_EQ(Kinds(gone), std::vector<Note::Kind>{Note::Kind::Unreadable});
+  EXPECT_EQ(gone.notes[0].error, FileError::NotFound);
+  EXPECT_GT(always.opens, 1);
+  EXPECT_LE(always.opens, 5);
+}
+
+// The program putting new cards in place while the report reads them, as a class's computers
+// do during a lesson: every read finds one card or the other, whole, and never calls it
+// anything else.
+TEST(ReportRead, CardsRenamedIntoPlaceWhileReadAreReadWhole) {
+  TempFolder dir;
+  const std::string one = Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)});
+  const std::string two =
+      Card("Owl", {Row("09-01-2008", 2, 1, 50, 30), Row("10-01-2008", 2, 2, 100, 20)});
+  dir.Write("Owl.xls", one);
+  std::atomic<bool> stop{false};
+  std::thread program([&] {
+    for (int i = 0; !stop; ++i) {
+      dir.Write("Owl.xls.new", i % 2 ? one : two);
+      std::filesystem::rename(dir.PathOf("Owl.xls.new"), dir.PathOf("Owl.xls"));
+    }
+  });
+  DiskFileSystem files(dir.path());
+  for (int i = 0; i < 300; ++i) {
+    const ClassReport report = ReadOne(files);
+    EXPECT_TRUE(report.notes.empty()) << i << ": " << ErrorText(report.notes[0].error);
+    const size_t drills = report.DrillCount();
+    EXPECT_TRUE(drills == 1 || drills == 2) << i;
+  }
+  stop = true;
+  program.join();
 }
 
 // One pupil's cards from two folders: oldest first, a day's rows in the order of the folders,
 // and a row whose date does not read stays after the row before it on its card.
-TEST(ReportClass, ThePupilsCardsOfSeveralFoldersAreMergedOldestFirst) {
+TEST(ReportRead, ThePupilsCardsOfSeveralFoldersAreMergedOldestFirst) {
   ClassReport report;
-  report.folders = {{"a", "/a", true, 0}, {"b", "/b", true, 0}};
-  AddCardBytes(report, 0, "Owl", "Owl.xls",
-               Card("Owl", {Row("10-01-2008", 1, 1, 100, 10, "a1"), "garbage line",
-                            Row("12-01-2008", 1, 1, 100, 10, "a2")}));
-  AddCardBytes(report, 1, "Owl", "Owl.xls",
-               Card("Owl", {Row("09-01-2008", 1, 1, 100, 10, "b1"),
-                            Row("10-01-2008", 1, 1, 100, 10, "b2")}));
-  AddCardBytes(report, 1, "Amy", "Amy.xls", Card("Amy", {}));
+  report.folders = {{"/a", FileError::None}, {"/b", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl", {Row("10-01-2008", 1, 1, 100, 10, "a1"), "garbage line",
+                       Row("12-01-2008", 1, 1, 100, 10, "a2")}));
+  AddCard(report, 1, "Owl", "Owl.xls",
+          Card("Owl", {Row("09-01-2008", 1, 1, 100, 10, "b1"),
+                       Row("10-01-2008", 1, 1, 100, 10, std::string("b\x01\x7f") + "2")}));
+  AddCard(report, 1, "Amy", "Amy.xls", Card("Amy", {}));
   FinishClass(report);
   ASSERT_EQ(report.pupils.size(), 2u);
   EXPECT_EQ(report.pupils[0].name, "Amy");
@@ -156,18 +202,19 @@ TEST(ReportClass, ThePupilsCardsOfSeveralFoldersAreMergedOldestFirst) {
   EXPECT_EQ(owl.folders, (std::vector<uint16_t>{0, 1}));
   std::vector<std::string> order;
   for (const Drill& d : owl.drills) order.emplace_back(owl.TextOf(d));
-  EXPECT_EQ(order, (std::vector<std::string>{"b1", "a1", "garbage line", "b2", "a2"}));
+  // Control characters of a text are blanks.
+  EXPECT_EQ(order, (std::vector<std::string>{"b1", "a1", "garbage line", "b  2", "a2"}));
   EXPECT_EQ(owl.drills[2].fault, RowFault::NotARow);
   EXPECT_EQ(report.DrillCount(), 4u);
 }
 
-TEST(ReportFigures, CountOnlyWhatReadsAndTheLastTenOfIt) {
+TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   ClassReport report;
-  report.folders = {{"a", "/a", true, 0}};
+  report.folders = {{"/a", FileError::None}};
   std::vector<std::string> rows;
-  // Twelve drills on twelve days: percent 0, 10, ..., 110 capped at 100 for the last; the
-  // first two take 100 s for 1 problem, the rest 10 s for 2 problems; one of no problem; a
-  // faulty row among them.
+  // Twelve drills on twelve days: percent 0, 10, ..., 100 capped; the first two take 100 s for
+  // 1 problem, the rest 10 s for 2 problems; a faulty row among them; then drills of no and of
+  // negative problems, and a count no card holds, none of which is scored.
   for (int i = 0; i < 12; ++i) {
     const std::string date = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1) + "-03-2008";
     const int percent = std::min(i * 10, 100);
@@ -175,105 +222,216 @@ TEST(ReportFigures, CountOnlyWhatReadsAndTheLastTenOfIt) {
     if (i == 5) rows.push_back(Row(date, 2, 1, 50, 10).substr(0, 30));
   }
   rows.push_back(Row("13-03-2008", 0, 0, 0, 5));
-  AddCardBytes(report, 0, "Owl", "Owl.xls", Card("Owl", rows));
+  rows.push_back(Row("13-03-2008", -5, 0, 0, 5));
+  rows.push_back(Row("13-03-2008", "1e39", 0, 0, 5));
+  AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", rows));
   FinishClass(report);
   const PupilFigures f = FiguresOf(report.pupils[0]);
-  EXPECT_EQ(f.drills, 13u);
-  EXPECT_EQ(f.faulty, 1u);
+  EXPECT_EQ(f.drills, 14u);
+  EXPECT_EQ(f.unscored, 2u);
+  EXPECT_EQ(f.faulty, 2u);
+  EXPECT_EQ(report.pupils[0].drills.back().fault, RowFault::OutOfRange);
   EXPECT_EQ(*f.firstDay, DaysFromCivil(2008, 3, 1));
   EXPECT_EQ(*f.lastDay, DaysFromCivil(2008, 3, 13));
-  EXPECT_EQ(f.problems, 2 * 1 + 10 * 2 + 0);
+  EXPECT_EQ(f.problems, 2 * 1 + 10 * 2);
   EXPECT_EQ(f.correct, 10);
-  // 0+10+...+100 (ten values of i*10 for i < 11, then 100) and the last 0: 650 / 13.
-  EXPECT_DOUBLE_EQ(*f.meanPercent, (550.0 + 100 + 0) / 13);
-  // The last ten: i = 3 .. 11 (30..100, 100) and the drill of no problem (0).
-  EXPECT_DOUBLE_EQ(*f.meanPercentLast10, (30 + 40 + 50 + 60 + 70 + 80 + 90 + 100 + 100 + 0) / 10.0);
+  EXPECT_DOUBLE_EQ(*f.meanPercent, (550.0 + 100) / 12);
+  EXPECT_DOUBLE_EQ(*f.meanPercentLast10,
+                   (20 + 30 + 40 + 50 + 60 + 70 + 80 + 90 + 100 + 100) / 10.0);
   EXPECT_EQ(*f.bestPercent, 100);
-  // Nine of the last ten had problems: 90 s over 18 problems; the drill of none is left out.
-  EXPECT_DOUBLE_EQ(*f.secondsPerProblemLast10, 90.0 / 18);
+  EXPECT_DOUBLE_EQ(*f.secondsPerProblemLast10, 100.0 / 20);
   ASSERT_NE(f.last, nullptr);
-  EXPECT_EQ(f.last->problems, 0);
+  EXPECT_EQ(f.last->problems, -5);
+
+  Pupil none;
+  const PupilFigures empty = FiguresOf(none);
+  EXPECT_EQ(empty.drills, 0u);
+  EXPECT_FALSE(empty.meanPercent);
+  EXPECT_FALSE(empty.secondsPerProblemLast10);
+  EXPECT_EQ(empty.last, nullptr);
 }
 
-TEST(ReportFigures, APupilWithNoDrillHasNoMeans) {
-  Pupil p;
-  p.name = "Amy";
-  const PupilFigures f = FiguresOf(p);
-  EXPECT_EQ(f.drills, 0u);
-  EXPECT_FALSE(f.meanPercent);
-  EXPECT_FALSE(f.secondsPerProblemLast10);
-  EXPECT_EQ(f.last, nullptr);
+// Counts beyond a float's whole numbers stay as written.
+TEST(ReportFigures, LargeCountsStayExact) {
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl", {Row("09-01-2008", 16777217, 16777217, 100, 1)}));
+  EXPECT_EQ(FiguresOf(report.pupils[0]).problems, 16777217.0);
+  EXPECT_EQ(RussianNumber(16777217, 6), "16777217");
 }
 
-TEST(ReportFile, IsWrittenWholeOrNotAtAll) {
+TEST(ReportFigures, BySettingsInTheOrderTheyFirstAppear) {
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl", {Row("01-03-2008", "10", 8, 80, 30, "", "2"),
+                       Row("02-03-2008", "10", 6, 60, 50, "", "3"),
+                       Row("03-03-2008", "10", 4, 40, 20, "", "2"),
+                       Row("04-03-2008", "0", 0, 0, 1, "", "3")}));
+  const std::vector<SettingsFigures> by = FiguresBySettings(report.pupils[0]);
+  ASSERT_EQ(by.size(), 2u);
+  EXPECT_EQ(by[0].settings.digits, 2);
+  EXPECT_EQ(by[0].drills, 2u);
+  EXPECT_DOUBLE_EQ(*by[0].meanPercent, 60);
+  EXPECT_DOUBLE_EQ(*by[0].secondsPerProblem, 50.0 / 20);
+  EXPECT_EQ(by[1].settings.digits, 3);
+  EXPECT_EQ(by[1].drills, 2u);  // the drill of no problems counts, but is not scored
+  EXPECT_DOUBLE_EQ(*by[1].meanPercent, 60);
+  EXPECT_DOUBLE_EQ(*by[1].secondsPerProblem, 5);
+}
+
+// The page of `report`, written through a disk in `dir`.
+std::string PageOf(const ClassReport& report, const TempFolder& dir) {
+  DiskFileSystem files(dir.path());
+  std::string failed;
+  EXPECT_EQ(WriteReport(report, 0, files, "page.html", "page.csv", failed), FileError::None);
+  return dir.Read("page.html");
+}
+
+std::vector<std::string> All(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+// Two drills: where each point of both charts stands, and the mark where the settings changed.
+TEST(ReportPage, ChartPointsStandWhereTheirDrillsAre) {
   TempFolder dir;
-  dir.Write("page.html", "old");
-  {
-    WholeFile file(dir.PathOf("page.html"));
-    ASSERT_TRUE(file.Open());
-    file.Write("new bytes");
-    // Not committed: the old file stays, and nothing is left beside it.
-  }
-  EXPECT_EQ(dir.Read("page.html"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  {
-    WholeFile file(dir.PathOf("page.html"));
-    ASSERT_TRUE(file.Open());
-    file.Write(std::string(3 << 20, 'x'));
-    ASSERT_TRUE(file.Commit());
-  }
-  EXPECT_EQ(dir.Read("page.html").size(), 3u << 20);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  WholeFile nowhere(dir.PathOf("missing/page.html"));
-  EXPECT_FALSE(nowhere.Open());
-  EXPECT_EQ(nowhere.error(), ENOENT);
-  EXPECT_FALSE(nowhere.Commit());
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl", {Row("01-03-2008", "2", 1, 50, 10, "", "2"),
+                       Row("02-03-2008", "2", 2, 100, 20, "", "3")}));
+  FinishClass(report);
+  // 600 × 230 units: the plot from 46 to 588 across and from 14 to 196 down.
+  EXPECT_DOUBLE_EQ(ChartX(0, 2), 46 + 542 * 0.25);
+  EXPECT_DOUBLE_EQ(ChartX(1, 2), 46 + 542 * 0.75);
+  EXPECT_DOUBLE_EQ(ChartY(50, 100), 14 + 182 * 0.5);
+  EXPECT_DOUBLE_EQ(ChartY(100, 100), 14);
+  const std::string page = PageOf(report, dir);
+  // Percent 50 and 100 of 100; 5 and 10 seconds a problem, of an axis up to 10.
+  EXPECT_EQ(All(page, "<polyline class=\"[a-z]+\" points=\"([^\"]*)\""),
+            (std::vector<std::string>{"181.5,105 452.5,14", "181.5,105 452.5,14"}));
+  EXPECT_EQ(All(page, "<line class=\"setmark\" x1=\"([^\"]*)\""),
+            (std::vector<std::string>{"452.5", "452.5"}));
+  EXPECT_EQ(All(page, "data-marks=\"([0-9]+)\""), (std::vector<std::string>{"1", "1"}));
 }
 
-TEST(ReportFile, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
+// A long card: the page shows its last rows and says where the rest is; the table holds all;
+// a chart covers every drill in at most one point per unit across.
+TEST(ReportPage, ShowsTheLastRowsAndTheTableHoldsAll) {
   TempFolder dir;
-  dir.Write("elsewhere.txt", "keep me");
-  std::filesystem::create_symlink(dir.PathOf("elsewhere.txt"), dir.PathOf("page.html"));
-  WholeFile file(dir.PathOf("page.html"));
-  ASSERT_TRUE(file.Open());
-  file.Write("page");
-  ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(dir.Read("elsewhere.txt"), "keep me");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.PathOf("page.html")));
-  EXPECT_EQ(dir.Read("page.html"), "page");
-}
-
-// `bytes` written whole to `path`: whether they were put in place; `error` the file's error.
-bool WriteWhole(const std::string& path, const std::string& bytes, int& error) {
-  WholeFile file(path);
-  bool done = false;
-  if (file.Open()) {
-    file.Write(bytes);
-    done = file.Commit();
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  std::vector<std::string> rows;
+  for (int i = 0; i < 1500; ++i) rows.push_back(Row("01-03-2008", 10, i % 11, (i % 11) * 10, 30));
+  AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", rows));
+  FinishClass(report);
+  const std::string page = PageOf(report, dir);
+  const std::string section = page.substr(page.find("<table class=\"rows\""));
+  EXPECT_EQ(All(section, "(<tr><td>)[0-9]").size(), kPageRows);
+  EXPECT_NE(page.find("Показаны последние 100 строк из 1500"), std::string::npos);
+  EXPECT_NE(section.find("<tr><td>1500</td>"), std::string::npos);
+  EXPECT_EQ(section.find("<tr><td>1400</td>"), std::string::npos);
+  const std::string csv = dir.Read("page.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1501);
+  for (const std::string& points : All(page, "<polyline class=\"[a-z]+\" points=\"([^\"]*)\"")) {
+    const auto n = std::count(points.begin(), points.end(), ' ') + 1;
+    EXPECT_GT(n, 500);
+    EXPECT_LE(n, 543);
   }
-  error = file.error();
-  return done;
 }
 
-// The old file is swapped out and removed, a hard link to it elsewhere keeps the old bytes, and a
-// folder in the target's place is neither swapped nor emptied: the write fails and nothing stays.
-TEST(ReportFile, TheOldFileGoesAndAFolderInItsPlaceStays) {
+// A greyed minus box (2) is no minus, on the page and in the table alike.
+TEST(ReportPage, AGreyedMinusIsNoMinus) {
   TempFolder dir;
-  dir.Write("page.html", "old");
-  std::filesystem::create_hard_link(dir.PathOf("page.html"), dir.PathOf("kept.html"));
-  int error = 0;
-  ASSERT_TRUE(WriteWhole(dir.PathOf("page.html"), "new", error));
-  EXPECT_EQ(dir.Read("page.html"), "new");
-  EXPECT_EQ(dir.Read("kept.html"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl",
+               {ResultRow({"01-03-2008", "2", "1", "1", "2", "-", "2", " 1", " 50", " 9", "x"})}));
+  FinishClass(report);
+  const std::string page = PageOf(report, dir);
+  EXPECT_NE(page.find("<td>1</td><td>нет</td><td>—</td>"), std::string::npos);
+  EXPECT_NE(page.find("без минуса"), std::string::npos);
+  EXPECT_NE(dir.Read("page.csv").find(",1,1,0,,1,"), std::string::npos);
+}
 
-  std::filesystem::create_directory(dir.PathOf("table.csv"));
-  dir.Write("table.csv/inside", "x");
-  EXPECT_FALSE(WriteWhole(dir.PathOf("table.csv"), "table", error));
-  EXPECT_NE(error, 0);
-  EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("table.csv")));
-  EXPECT_EQ(dir.Read("table.csv/inside"), "x");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+// Every call of the report's reading and writing failing in turn, once and from then on: the
+// reading never counts a card's rows wrong (they count whole, or the card or folder is noted),
+// and a write that fails gives its error and leaves both old files (but after the page's
+// rename, the table's own rename failing leaves the new page); nothing stays beside them once a
+// run succeeds.
+TEST(ReportFaults, EveryReadAndWriteFailingInTurn) {
+  TempFolder cards, out;
+  cards.Write("Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
+  cards.Write("Amy.xls", Card("Amy", {Row("09-01-2008", 2, 2, 100, 30)}));
+  out.Write("page.html", "old page");
+  out.Write("page.csv", "old table");
+  DiskFileSystem cardDisk(cards.path()), outDisk(out.path());
+
+  FaultyFileSystem countedRead(cardDisk);
+  const ClassReport clean = ReadOne(countedRead);
+  ASSERT_EQ(clean.DrillCount(), 2u);
+  for (const auto& fault : SweepFaults(countedRead)) {
+    FaultyFileSystem faulty(cardDisk);
+    faulty.SetFault(fault);
+    const ClassReport report = ReadOne(faulty);
+    const size_t noted = report.StrangeCount();
+    const bool listed = report.folders[0].error == FileError::None;
+    EXPECT_EQ(report.DrillCount() + noted, listed ? 2u : report.DrillCount() + noted)
+        << FaultName(fault);
+    if (!listed) {
+      EXPECT_EQ(report.DrillCount(), 0u) << FaultName(fault);
+    } else if (!fault.persistent) {
+      EXPECT_EQ(report.DrillCount(), 2u) << FaultName(fault);
+    }
+  }
+
+  FaultyFileSystem countedWrite(outDisk);
+  std::string failed;
+  ASSERT_EQ(WriteReport(clean, 0, countedWrite, "page.html", "page.csv", failed), FileError::None);
+  const std::string newPage = out.Read("page.html"), newTable = out.Read("page.csv");
+  ASSERT_NE(newPage, "old page");
+  for (const auto& fault : SweepFaults(countedWrite)) {
+    out.Write("page.html", "old page");
+    out.Write("page.csv", "old table");
+    FaultyFileSystem faulty(outDisk);
+    faulty.SetFault(fault);
+    const FileError error = WriteReport(clean, 0, faulty, "page.html", "page.csv", failed);
+    const std::string page = out.Read("page.html"), table = out.Read("page.csv");
+    if (error == FileError::None) {
+      // A fault that the writing does not depend on (removing a temporary after success).
+      EXPECT_EQ(page, newPage) << FaultName(fault);
+      EXPECT_EQ(table, newTable) << FaultName(fault);
+    } else {
+      EXPECT_EQ(table, "old table") << FaultName(fault);
+      const bool tableRename = fault.op == FileOp::Rename && fault.nth == 2;
+      EXPECT_EQ(page, tableRename ? newPage : "old page") << FaultName(fault);
+    }
+    // The next run clears whatever a failed one left.
+    ASSERT_EQ(WriteReport(clean, 0, outDisk, "page.html", "page.csv", failed), FileError::None);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 2)
+        << FaultName(fault);
+  }
+}
+
+// A temporary file that a report stopped while it wrote left is cleared by the next run.
+TEST(ReportFaults, AStaleTemporaryIsClearedByTheNextRun) {
+  TempFolder out;
+  out.Write("page.html.new", "half a page");
+  out.Write("page.csv.new", "half a table");
+  ClassReport report;
+  DiskFileSystem files(out.path());
+  std::string failed;
+  ASSERT_EQ(WriteReport(report, 0, files, "page.html", "page.csv", failed), FileError::None);
+  EXPECT_FALSE(out.Exists("page.html.new"));
+  EXPECT_FALSE(out.Exists("page.csv.new"));
+  EXPECT_NE(out.Read("page.html").find("В папках нет карточек учеников."), std::string::npos);
 }
 
 TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
@@ -298,112 +456,37 @@ TEST(ReportTable, FieldsAreQuotedAsRfc4180AsksAndFormulasStayText) {
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in, c.text), c.out) << c.in;
 }
 
-// Numbers, dates and escaped texts as the page and the table write them, around the edges of
-// the quick ways (one to four digits, whole numbers beyond 32 bits, rounding, the writer's
-// buffer filled and a text longer than it).
 TEST(ReportText, NumbersDatesAndTextsAsThePageAndTheTableWriteThem) {
-  struct Russian {
+  const struct {
     double value;
     int places;
     const char* text;
-  };
-  for (const Russian& c :
-       {Russian{0, 6, "0"}, Russian{-0.0, 6, "0"}, Russian{7, 6, "7"}, Russian{10, 1, "10"},
-        Russian{99, 6, "99"}, Russian{100, 6, "100"}, Russian{999, 6, "999"},
-        Russian{1000, 6, "1000"}, Russian{9999, 6, "9999"}, Russian{10000, 6, "10000"},
-        Russian{4294967296.0, 6, "4294967296"}, Russian{-86380, 6, "-86380"},
-        Russian{12.5, 1, "12,5"}, Russian{70.0 / 6, 1, "11,7"}, Russian{14.5, 2, "14,5"},
-        Russian{0.05, 1, "0,1"}, Russian{-0.04, 1, "0"}, Russian{-2.5, 1, "-2,5"},
-        Russian{1234567.125, 6, "1234567,125"}})
+  } russian[] = {{0, 6, "0"},
+                 {-0.0, 6, "0"},
+                 {7, 6, "7"},
+                 {10, 1, "10"},
+                 {12.5, 1, "12,5"},
+                 {70.0 / 6, 1, "11,7"},
+                 {14.5, 2, "14,5"},
+                 {-0.04, 1, "0"},
+                 {-2.5, 1, "-2,5"},
+                 {-86380, 6, "-86380"},
+                 {1234567.125, 6, "1234567,125"},
+                 {1e12, 6, "1000000000000"}};
+  for (const auto& c : russian)
     EXPECT_EQ(RussianNumber(c.value, c.places), c.text) << c.value << " to " << c.places;
-  struct Plain {
-    float value;
-    const char* text;
-  };
-  for (const Plain& c : {Plain{0.1f, "0.1"}, Plain{2.5f, "2.5"}, Plain{40.f, "40"},
-                         Plain{-3.f, "-3"}, Plain{1e10f, "10000000000"}, Plain{1234.f, "1234"}}) {
-    std::string text;
-    AppendPlainNumber(text, c.value);
-    EXPECT_EQ(text, c.text) << c.value;
-  }
-  EXPECT_EQ(PlainNumber(2000), "2000");
-  EXPECT_EQ(PlainNumber(-12345678901.0), "-12345678901");
-
+  for (const auto& [value, text] : std::vector<std::pair<double, const char*>>{
+           {0.1, "0.1"}, {2.5, "2.5"}, {40, "40"}, {-3, "-3"}, {16777217, "16777217"}})
+    EXPECT_EQ(PlainNumber(value), text) << value;
   const int32_t day = DaysFromCivil(2008, 1, 9);
   EXPECT_EQ(RussianDate(day), "09.01.2008");
   EXPECT_EQ(IsoDate(day), "2008-01-09");
   EXPECT_EQ(ShortDate(DaysFromCivil(2021, 10, 28)), "28.10.21");
-  // One writer, the same day twice and then others: each written as its own.
-  std::string dates;
-  {
-    TextWriter w(dates);
-    for (const int32_t d : {day, day, day + 1, DaysFromCivil(2020, 2, 29), day}) {
-      w.IsoDate(d);
-      w.Char(' ');
-    }
-  }
-  EXPECT_EQ(dates, "2008-01-09 2008-01-09 2008-01-10 2020-02-29 2008-01-09 ");
-
   EXPECT_EQ(Html("a<b & \"c\">"), "a&lt;b &amp; &quot;c&quot;&gt;");
-  std::string utf8;
-  AppendUtf8(utf8, "\xCF\xF0\xE8 ok");
-  EXPECT_EQ(utf8, "При ok");
-  // Many small pieces and one longer than the writer's buffer come out whole and in order.
-  std::string out;
-  const std::string longText(20000, 'x');
-  {
-    TextWriter w(out);
-    for (int i = 0; i < 3000; ++i) {
-      w.Whole(static_cast<uint64_t>(i % 10));
-      w.Text("<td>");
-    }
-    w.Text(longText);
-    w.Html("&");
-  }
-  std::string want;
-  for (int i = 0; i < 3000; ++i) want += std::to_string(i % 10) + "<td>";
-  want += longText + "&amp;";
-  EXPECT_EQ(out, want);
-}
-
-// Parts made on several threads are used in order, each after its make, and a part is never
-// made while another of its slot (i % slots) is made or in use, so a slot's buffer may be used
-// again; with more slots than threads too.
-TEST(ReportInOrder, UsesEachPartInOrderAfterItIsMadeAndNeverSharesASlot) {
-  struct Case {
-    size_t threads, slots;
-  };
-  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{8, 8}, Case{3, 8}, Case{1, 4}}) {
-    constexpr size_t kParts = 60;
-    std::vector<std::atomic<int>> busy(c.slots);
-    std::vector<std::atomic<bool>> made(kParts);
-    std::atomic<bool> clash{false};
-    std::atomic<size_t> running{0}, most{0};
-    std::vector<size_t> order;
-    InOrder(
-        kParts, c.threads, c.slots,
-        [&](size_t i) {
-          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
-          const size_t now = ++running;
-          for (size_t m = most; now > m && !most.compare_exchange_weak(m, now);) {
-          }
-          std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 200));
-          made[i] = true;
-          --running;
-          busy[i % c.slots].fetch_sub(1);
-        },
-        [&](size_t i) {
-          EXPECT_TRUE(made[i]) << i;
-          if (busy[i % c.slots].fetch_add(1) != 0) clash = true;
-          std::this_thread::sleep_for(std::chrono::microseconds((i * 53) % 150));
-          busy[i % c.slots].fetch_sub(1);
-          order.push_back(i);
-        });
-    EXPECT_FALSE(clash) << c.threads << " threads, " << c.slots << " slots";
-    EXPECT_LE(most.load(), c.threads);
-    ASSERT_EQ(order.size(), kParts);
-    for (size_t i = 0; i < kParts; ++i) EXPECT_EQ(order[i], i);
-  }
+  EXPECT_EQ(FromCore(std::string("\xCF\xF0\xE8\0\t\x7Fok", 8)), "При   ok");
+  EXPECT_EQ(SafeUtf8("a\x01\xff"
+                     "b"),
+            "a ?b");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const char* FileOpName(FileOp op) {
     case FileOp::Remove: return "delete";
     case FileOp::SyncFolder: return "sync-folder";
     case FileOp::Lock: return "lock";
+    case FileOp::List: return "list";
   }
   return "?";
 }
@@ -68,6 +69,11 @@ FileSystem::Opened FaultyFileSystem::OpenReadOwn(const std::string& name) {
 FileSystem::Opened FaultyFileSystem::CreateNew(const std::string& name) {
   if (Hit(FileOp::OpenWrite)) return {kNoHandle, fault_->error};
   return real_.CreateNew(name);
+}
+
+FolderListing FaultyFileSystem::List() {
+  if (Hit(FileOp::List)) return {fault_->error, {}};
+  return real_.List();
 }
 
 FileSystem::Opened FaultyFileSystem::Lock(const std::string& name) {

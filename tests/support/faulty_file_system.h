@@ -25,13 +25,14 @@ enum class FileOp {
   Rename,
   Remove,
   SyncFolder,
-  Lock
+  Lock,
+  List
 };
 // Every operation the fault sweeps walk over: all of them; ShortWrite counts Write calls.
 inline constexpr FileOp kFaultOps[] = {FileOp::OpenRead,   FileOp::Read,       FileOp::OpenWrite,
                                        FileOp::Write,      FileOp::ShortWrite, FileOp::Sync,
                                        FileOp::Close,      FileOp::Rename,     FileOp::Remove,
-                                       FileOp::SyncFolder, FileOp::Lock};
+                                       FileOp::SyncFolder, FileOp::Lock,       FileOp::List};
 const char* FileOpName(FileOp op);
 
 class FaultyFileSystem final : public FileSystem {
@@ -70,6 +71,7 @@ class FaultyFileSystem final : public FileSystem {
   bool Exists(const std::string& name) override { return real_.Exists(name); }
   EntryKind Kind(const std::string& name) override { return real_.Kind(name); }
   std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+  FolderListing List() override;
 
  private:
   // Counts a call of `op`; true when this call must fail.

@@ -57,6 +57,9 @@ class StoppingFileSystem final : public FileSystem {
   bool Exists(const std::string& n) override { return real_.Exists(n); }
   EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
   std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+  FolderListing List() override {
+    return Alive() ? real_.List() : FolderListing{FileError::Io, {}};
+  }
 
  private:
   bool Alive() { return ++calls_ <= callsBeforeStop_; }
