@@ -35,6 +35,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-translations-l10n; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The second start needs no network library.
+! grep -q libqt6network <<<"$depends" || fail "Depends names Qt Network: $depends"
 [ "$(dpkg-deb -f "$deb" Package)" = tallyquin ] || fail "package name"
 
 # Unpacked into a clean root.
