@@ -52,11 +52,10 @@ bool MakeAddress(const std::string& address, sockaddr_un& addr, socklen_t& lengt
   addr.sun_family = AF_UNIX;
   const bool abstract = !address.empty() && address[0] == '\0';
   // A path needs room for its closing NUL; an abstract name is taken as it is.
-  if (address.empty() || address.size() + (abstract ? 0 : 1) > sizeof addr.sun_path)
-    return false;
+  if (address.empty() || address.size() + (abstract ? 0 : 1) > sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, address.data(), address.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size() +
-                                  (abstract ? 0 : 1));
+  length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size() + (abstract ? 0 : 1));
   return true;
 }
 

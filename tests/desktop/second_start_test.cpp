@@ -101,9 +101,8 @@ struct ListenerRig {
   // Exchange on another thread while the listener serves on this one.
   std::string Ask(const std::string& bytes, bool endRequest = true) {
     auto answer = std::async(std::launch::async, Exchange, address, bytes, endRequest);
-    EXPECT_TRUE(Serve([&] {
-      return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    EXPECT_TRUE(Serve(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return answer.get();
   }
 
@@ -126,7 +125,10 @@ TEST(SecondStart, TheAnswerWithAndWithoutATokenOnXAndOnWayland) {
       {"X, a token", false, "raise\nabc-123_x.Y\n", "raised\n", {"abc-123_x.Y"}},
       {"Wayland, no token", true, "raise\n", "unable\n", {""}},
       {"Wayland, a token", true, "raise\nabc-123_x.Y\n", "raised\n", {"abc-123_x.Y"}},
-      {"a token of 255 characters", true, "raise\n" + std::string(255, 't') + "\n", "raised\n",
+      {"a token of 255 characters",
+       true,
+       "raise\n" + std::string(255, 't') + "\n",
+       "raised\n",
        {std::string(255, 't')}},
       {"a token of 256 characters", true, "raise\n" + std::string(256, 't') + "\n", "", {}},
       {"a token with a blank", true, "raise\nab c\n", "", {}},
@@ -208,8 +210,7 @@ TEST(SecondStart, APeerOfAnotherUserIsClosedAtOnceOrCannotConnect) {
     if (child == 0) {
       ::close(pipeFds[0]);
       std::string answer = "<could not become nobody>";
-      if (::setgid(65534) == 0 && ::setuid(65534) == 0)
-        answer = Exchange(address, "raise\n", true);
+      if (::setgid(65534) == 0 && ::setuid(65534) == 0) answer = Exchange(address, "raise\n", true);
       (void)!::write(pipeFds[1], answer.data(), answer.size());
       ::_exit(0);
     }
@@ -234,9 +235,8 @@ TEST(SecondStart, AskingComesForwardOnlyWhereTheWindowSaysSo) {
       qunsetenv("XDG_ACTIVATION_TOKEN");
       ListenerRig rig(wayland);
       auto asked = std::async(std::launch::async, AskToComeForward, rig.address, token, 2000);
-      EXPECT_TRUE(Serve([&] {
-        return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-      }));
+      EXPECT_TRUE(Serve(
+          [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
       const bool fit = token == "tok";
       EXPECT_EQ(asked.get(), !wayland || fit) << wayland << " " << token;
       EXPECT_EQ(rig.tokens, std::vector<std::string>{fit ? token : ""}) << token;
