@@ -161,7 +161,7 @@ class Bench:
         ratios = [p / r for p, r in zip(prog_counts, ref_counts)]
         self.report("start-up instructions to the first paint",
                     f"{statistics.median(prog_counts) / 1e6:.1f} M",
-                    f"{statistics.median(ref_counts) / 1e6:.1f} M", ratios, 1.10)
+                    f"{statistics.median(ref_counts) / 1e6:.1f} M", ratios, 1.02)
         spread = (max(prog_counts) - min(prog_counts)) / min(prog_counts) * 100
         self.notes.append(f"start-up instructions vary by {spread:.2f}% between runs")
 
@@ -233,6 +233,42 @@ class Bench:
                 process.wait()
             shutil.rmtree(folder, ignore_errors=True)
 
+    def side_by_side_pss(self, program, reference, env, title, settle):
+        """PSS (kB) of `program` and `reference` running at the same time. PSS divides each
+        shared page between the processes that map it, so what else runs on a shared machine
+        moves it; both measured at one moment beside each other see the same sharing, and
+        their ratio is that of what each adds."""
+        folders, processes = [], []
+        try:
+            for command in (program, reference):
+                windows = self.windows_titled(env, title)
+                folders.append(self.fresh_folder())
+                processes.append(subprocess.Popen(command, cwd=folders[-1], env=env,
+                                                  stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL))
+                deadline = time.monotonic() + 60
+                while self.windows_titled(env, title) <= windows:
+                    if processes[-1].poll() is not None or time.monotonic() > deadline:
+                        raise RuntimeError(f"{command} showed no window")
+                    time.sleep(0.05)
+            time.sleep(settle)
+            return tuple(self.smaps_rollup(p.pid)[1] for p in processes)
+        finally:
+            for process in processes:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+
+    def windows_titled(self, env, title):
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                              text=True).stdout
+        return tree.count(f'"{title}"')
+
     def rest(self, program, reference, env):
         runs = 3 if self.quick else 5
         window = 3.0 if self.quick else 5.0
@@ -250,9 +286,13 @@ class Bench:
             return f"{statistics.median(kb_values) / 1024:.1f} MiB"
 
         self.report("resident set at rest", mb([r[0] for r in prog]), mb([r[0] for r in ref]),
-                    [p[0] / r[0] for p, r in zip(prog, ref)], 1.15)
-        self.report("PSS at rest", mb([r[1] for r in prog]), mb([r[1] for r in ref]),
-                    [p[1] / r[1] for p, r in zip(prog, ref)], 1.15)
+                    [p[0] / r[0] for p, r in zip(prog, ref)], 1.05)
+        side = [self.side_by_side_pss(program, reference, env, "Tallyquin", 1.0)
+                for _ in range(runs)]
+        self.report("PSS at rest (side by side)", mb([p for p, _ in side]),
+                    mb([r for _, r in side]), [p / r for p, r in side], 1.05)
+        self.notes.append("PSS of each alone, one after the other: program " +
+                          mb([r[1] for r in prog]) + ", reference " + mb([r[1] for r in ref]))
         # Timer1 rests while the window is in place, so at rest the program should wake no
         # more than the bare window (which wakes for its blinking cursor); the 10 % allows for
         # the noise of counting a few wake-ups a second.

@@ -48,6 +48,12 @@ class ReferenceWindow final : public QWidget {
   explicit ReferenceWindow(bool exitAfterFirstPaint) : exitAfterFirstPaint_(exitAfterFirstPaint) {
     setWindowTitle(QString::fromUtf8(tq::kProgramTitle));
     setFixedSize(Px(tq::kClientWidth), Px(tq::kClientHeight));
+    // The program's default face for the controls without the large bold one.
+    QFont face;
+    face.setFamilies({QStringLiteral("DejaVu Sans Condensed")});
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSize(8);
+    setFont(face);
     QFont large(QString::fromUtf8(tq::kLargeBoldFont.family.data(),
                                   static_cast<qsizetype>(tq::kLargeBoldFont.family.size())),
                 tq::kLargeBoldFont.points, tq::kLargeBoldFont.weight);

@@ -42,6 +42,15 @@ std::string NewCardMessage(const std::string& pupilName) {
                 "Excel или Iexplorer..."});
 }
 
+std::string CardNotMadeMessage(const std::string& pupilName, const std::string& reason,
+                               bool strangeCardStays) {
+  std::string text =
+      Lines({"Э-э-э... карточку не удалось записать", "в файл " + pupilName + ".xls."});
+  if (!reason.empty()) text += CharFromCode(13) + reason;
+  if (strangeCardStays) text += CharFromCode(13) + Cp1251("Странный файл оставлен как был.");
+  return text;
+}
+
 std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason) {
   std::string text =
       Lines({"Э-э-э... результат не удалось записать", "в файл " + pupilName + ".xls."});

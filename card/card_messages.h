@@ -13,6 +13,10 @@ std::string RefusalNotLatinName();
 std::string StrangeCardMessage(const std::string& pupilName);
 // The pupil has no card yet: a new one is made.
 std::string NewCardMessage(const std::string& pupilName);
+// No card could be made: `reason`, when not empty, is a line of its own. After a strange
+// card, the message tells that the file was left as it is.
+std::string CardNotMadeMessage(const std::string& pupilName, const std::string& reason,
+                               bool strangeCardStays);
 // A finished drill whose row could not be put on the card; the earlier rows are kept.
 // `reason`, when not empty, is a line of its own before the last (see the two below).
 std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason = {});

@@ -106,13 +106,16 @@ bool PupilCard::WriteLines(const std::vector<std::string>& lines) {
   return true;
 }
 
-void PupilCard::CreateCard() {
+bool PupilCard::CreateCard() {
   FileSystem& fs = services_.Files().Fs();
+  trouble_.clear();
   const EntryKind kind = fs.Kind(CardName());
-  if (kind == EntryKind::Other) return;  // not a card: never replaced
+  // Not a card: never replaced.
+  if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
   const HeldLock lock(fs, CardName());
-  if (lock.error() != FileError::None) return;  // another program has it open: left alone
-  ReplaceCard(EmptyCard(form_.PupilName), false, kind != EntryKind::None);
+  // Another program has it open, or it cannot be opened: left alone.
+  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
+  return ReplaceCard(EmptyCard(form_.PupilName), false, kind != EntryKind::None) != Placed::Failed;
 }
 
 void PupilCard::RecoverCard() {

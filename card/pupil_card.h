@@ -21,8 +21,8 @@ class PupilCard final : public CardOperations {
 
   // Writes a card without rows, replacing whatever stood under the card's name only once the
   // new card is whole on disk. A card another program has open for a drill, or something at the
-  // card's name that is not a file, is left as it is.
-  void CreateCard() override;
+  // card's name that is not a file, is left as it is, and the result is false.
+  bool CreateCard() override;
   // Whether line 2 of the card is the signature line. A card that cannot be read is not
   // judged, so a file held by another program is never replaced for it.
   bool VerifyCard() override;
@@ -32,6 +32,7 @@ class PupilCard final : public CardOperations {
   void BeginCardDrill() override;
   void AbandonCardDrill() override;
   void FinishCardDrill(const DrillResult& result) override;
+  std::string WhyNotWritten() const override { return trouble_; }
 
   // Whether the card is open for the drill now running (between Begin and its closing hook).
   bool IsOpenForDrill() const { return open_; }

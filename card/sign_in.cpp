@@ -32,14 +32,16 @@ void SignIn(Context& context) {
   context.card.RecoverCard();
   form.CardMatchCount = static_cast<int16_t>(services.CountMatchingFiles(form.FilePattern()));
 
-  if (form.CardMatchCount != 0) {
-    if (context.card.VerifyCard()) return;
-    services.ShowMessage(StrangeCardMessage(form.PupilName), MessageStyle::Plain, kProgramTitle);
-    context.card.CreateCard();
+  const bool found = form.CardMatchCount != 0;
+  if (found && context.card.VerifyCard()) return;
+  // The card is made before the pupil is told of it, so that what the message says is true.
+  if (!context.card.CreateCard()) {
+    services.ShowMessage(CardNotMadeMessage(form.PupilName, context.card.WhyNotWritten(), found),
+                         MessageStyle::Critical, kProgramTitle);
     return;
   }
-  services.ShowMessage(NewCardMessage(form.PupilName), MessageStyle::Plain, kProgramTitle);
-  context.card.CreateCard();
+  services.ShowMessage(found ? StrangeCardMessage(form.PupilName) : NewCardMessage(form.PupilName),
+                       MessageStyle::Plain, kProgramTitle);
 }
 
 void Label3_Click(Context& context) { SignIn(context); }

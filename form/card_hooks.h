@@ -4,6 +4,7 @@
 // hooks, which the drill calls only while a pupil is signed in. The card implements them.
 
 #include <cstdint>
+#include <string>
 
 namespace tq {
 
@@ -16,13 +17,16 @@ struct DrillResult {
 class CardOperations {
  public:
   virtual ~CardOperations() = default;
-  virtual void CreateCard() = 0;
+  // False when no card could be made (nothing was replaced); WhyNotWritten then says why.
+  virtual bool CreateCard() = 0;
   virtual bool VerifyCard() = 0;
   // Before sign-in looks at the card: what a crash left half done is put right.
   virtual void RecoverCard() = 0;
   virtual void BeginCardDrill() = 0;
   virtual void AbandonCardDrill() = 0;
   virtual void FinishCardDrill(const DrillResult& result) = 0;
+  // A line for the pupil on why the last write of the card failed; empty when it is not known.
+  virtual std::string WhyNotWritten() const = 0;
 };
 
 }  // namespace tq

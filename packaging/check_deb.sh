@@ -55,6 +55,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-translations-l10n; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The second start needs no network library.
+! grep -q libqt6network <<<"$depends" || fail "Depends names Qt Network: $depends"
 [ "$(dpkg-deb -f "$deb" Package)" = tallyquin ] || fail "package name"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/tallyquin/tallyquin.conf ||
   fail "/etc/tallyquin/tallyquin.conf is not a conffile"

@@ -40,6 +40,11 @@ FileError FromErrno(int err) {
 // How many times a lock is taken again when the name moved on to another file meanwhile.
 constexpr int kLockAttempts = 8;
 
+// Removes the name at `path`, never what a link leads to; None when it is gone.
+FileError UnlinkName(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? FileError::None : FromErrno(errno);
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -179,9 +184,12 @@ FileError DiskFileSystem::ClearStale(const std::string& name) {
   const std::string path = PathOf(name);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileError::None : FromErrno(errno);
-  if (S_ISLNK(st.st_mode))  // the link goes; whatever it points at is never touched
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? FileError::None : FromErrno(errno);
+  if (S_ISLNK(st.st_mode)) return UnlinkName(path);  // whatever it points at is never touched
   if (!S_ISREG(st.st_mode)) return FileError::InTheWay;
+  // A second name of a file that lives under another (a hard link, as a rename cut off half
+  // way leaves one): the name goes, the file stays whole under its other name. Its lock is no
+  // sign of another program, since the file may be the very one the caller holds.
+  if (st.st_nlink > 1) return UnlinkName(path);
   // A regular file goes only when no running program holds it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FileError::InTheWay;

@@ -8,13 +8,49 @@
 #include <cerrno>
 
 namespace tq {
+namespace {
+
+// The lock file's permissions: read and write for each class of users that may write the
+// folder, nothing for the others, so that only a writer opens it.
+mode_t LockFileMode(mode_t folderMode) {
+  mode_t mode = 0;
+  if (folderMode & S_IWUSR) mode |= S_IRUSR | S_IWUSR;
+  if (folderMode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+  if (folderMode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+  return mode;
+}
+
+// Opens the lock file for writing, never through a link nor anything but a regular file;
+// makes it when it is not there yet. -1 when it cannot be had.
+int OpenLockFile(const std::string& path, mode_t folderMode) {
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const mode_t mode = LockFileMode(folderMode);
+  int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
+  if (fd >= 0) {
+    ::fchmod(fd, mode);  // whatever the umask took away or let through
+    return fd;
+  }
+  if (errno != EEXIST) return -1;
+  fd = ::open(path.c_str(), kFlags);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) {
-  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+  const std::string dir = folder.empty() ? "." : folder;
+  // A folder that may be entered but not read is still found and locked.
   struct stat st {};
-  if (::fstat(fd_, &st) == 0)
-    folderId_ = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  folderId_ = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  fd_ = OpenLockFile(dir + "/" + kFolderLockFileName, st.st_mode);
+  if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::Held;
   } else if (errno == EWOULDBLOCK) {

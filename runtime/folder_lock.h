@@ -1,8 +1,10 @@
 #pragma once
-// One running program per working folder: an exclusive kernel lock (flock) on the folder itself,
-// taken at start and held for the life of the process. The kernel drops it when the process
-// ends, however it ends, so a crash or a power cut never keeps a pupil out; nothing is written
-// into the folder for it. The hosts decide what a second start does.
+// One running program per working folder: an exclusive kernel lock (flock) on the folder's lock
+// file, taken at start and held for the life of the process. The kernel drops it when the
+// process ends, however it ends, so a crash or a power cut never keeps a pupil out. The lock
+// file holds nothing; only those who may write the folder may open it, so someone who may
+// merely read the folder cannot take the lock and keep the pupil out. The hosts decide what a
+// second start does.
 
 #include <string>
 
@@ -12,12 +14,17 @@ namespace tq {
 // the running window cannot be brought to the front.
 inline constexpr const char* kAlreadyOpenText = "Программа уже открыта в этой папке.";
 
+// The lock file in the working folder; empty, hidden from the usual listings.
+inline constexpr const char* kFolderLockFileName = ".zolv.lock";
+
 class FolderLock {
  public:
   enum class State {
     Held,           // this process holds the folder
     HeldElsewhere,  // another running program holds it
-    Unsupported,    // the folder cannot be locked here (a network share, say): nobody is kept out
+    // The folder cannot be locked here: a share without locks, a folder this user may not
+    // write, or a lock file someone else made that this user may not open. Nobody is kept out.
+    Unsupported,
   };
 
   // Takes the lock on `folder` (the current folder when empty) without waiting.
@@ -28,7 +35,7 @@ class FolderLock {
 
   State state() const { return state_; }
   // Names the folder itself (its device and inode), the same for every path that leads to it;
-  // empty when the folder cannot be opened.
+  // empty when the folder cannot be found.
   const std::string& FolderId() const { return folderId_; }
 
  private:

@@ -72,6 +72,20 @@ float Services::SecondsSinceMidnight() {
 std::string Services::TimeText() { return TimeTextOf(clock_.MillisecondsSinceMidnight()); }
 
 int Services::CountMatchingFiles(const std::string& pattern) {
+  FileSystem& fs = textFiles_.Fs();
+  if (pattern.find_first_of("*?;") == std::string::npos) {
+    switch (fs.Kind(pattern)) {
+      case EntryKind::File: return 1;
+      case EntryKind::Other:
+      case EntryKind::None: return 0;
+      case EntryKind::Link: break;
+    }
+    // A link counts when it leads to a regular file, or when where it leads cannot be told:
+    // a file that is there is never taken for none.
+    const auto opened = fs.OpenRead(pattern);
+    if (opened.error == FileError::None) fs.Close(opened.handle);
+    return opened.error == FileError::NotFound || opened.error == FileError::InTheWay ? 0 : 1;
+  }
   int count = 0;
   for (const auto& name : textFiles_.Fs().RegularFiles())
     if (MatchesPattern(name, pattern)) ++count;

@@ -107,7 +107,9 @@ class Services {
   // file system beneath them for what is no slot's work (what stands at a name, locks, raw
   // bytes, renames that never replace).
   TextFiles& Files() { return textFiles_; }
-  // How many files of the working folder match `pattern`, counted afresh.
+  // How many files of the working folder match `pattern`, counted afresh. A pattern that
+  // names one file is answered by that name alone, without listing the folder: a folder that
+  // may be entered but not read still tells whether a card is there.
   int CountMatchingFiles(const std::string& pattern);
 
  private:

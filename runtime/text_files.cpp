@@ -1,5 +1,6 @@
 #include "runtime/text_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tq {
@@ -84,9 +85,15 @@ bool TextFiles::Fill(Slot& s) {
     s.position = 0;
   }
   const size_t old = s.buffer.size();
-  s.buffer.resize(old + kReadChunk);
-  const auto got = fs_.Read(s.handle, s.buffer.data() + old, kReadChunk);
+  const size_t want = std::min(kReadChunk, s.readable);
+  if (want == 0) {
+    s.atEnd = true;
+    return false;
+  }
+  s.buffer.resize(old + want);
+  const auto got = fs_.Read(s.handle, s.buffer.data() + old, want);
   s.buffer.resize(old + (got.error == FileError::None ? got.bytes : 0));
+  if (got.error == FileError::None) s.readable -= got.bytes;
   if (got.error != FileError::None) {
     s.error = got.error;
     return false;
@@ -96,6 +103,11 @@ bool TextFiles::Fill(Slot& s) {
     return false;
   }
   return true;
+}
+
+void TextFiles::LimitReading(int slot, size_t bytes) {
+  Slot* s = SlotAt(slot);
+  if (s && s->mode == Mode::Reading) s->readable = bytes;
 }
 
 std::optional<std::string> TextFiles::ReadLine(int slot) {

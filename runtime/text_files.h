@@ -6,6 +6,7 @@
 // once at the end. Writes are buffered and reach the disk at SyncFile and CloseFile.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class TextFiles {
   FileError OpenOwnForReading(const std::string& path, int slot);
   FileError CreateForWriting(const std::string& path, int slot);
 
+  // Reads no more than `bytes` of the file open for reading in `slot`: what lies beyond is
+  // as if the file ended there, so that a file far too long for its job costs no memory.
+  void LimitReading(int slot, size_t bytes);
   // The next line without its end; no value at the end of the file, on a read failure (see
   // SlotError), or when the slot is not open for reading.
   std::optional<std::string> ReadLine(int slot);
@@ -65,6 +69,7 @@ class TextFiles {
     size_t position = 0;  // next unread byte of `buffer`
     bool atEnd = false;
     bool lastUnended = false;
+    size_t readable = SIZE_MAX;  // bytes still to be read from the file
   };
 
   // Closes what `slot` holds, then opens `path` in it with the file system's call `open`.

@@ -96,6 +96,7 @@ void Form_Load(Context& context) {
 
   TextFiles& files = context.services.Files();
   if (files.OpenForReading(kSettingsFileName, kSettingsSlot) != FileError::None) return;
+  files.LimitReading(kSettingsSlot, kLongestSettingsFile);
   const std::optional<std::string> line1 = files.ReadLine(kSettingsSlot);
   const std::optional<std::string> line2 = line1 ? files.ReadLine(kSettingsSlot) : std::nullopt;
   files.CloseFile(kSettingsSlot);

@@ -7,9 +7,6 @@ namespace {
 
 bool IsLineBreak(int code) { return code == '\r' || code == '\n'; }
 
-// Far more than any settings file holds: a longer file is not one a save wrote.
-constexpr size_t kMostBytesToJudge = 4096;
-
 // The whole content of a small file of ours (no link, nothing another program holds); none
 // when it cannot be opened or read to its end.
 std::optional<std::string> ReadSmallFile(FileSystem& fs, const std::string& name) {
@@ -26,7 +23,7 @@ std::optional<std::string> ReadSmallFile(FileSystem& fs, const std::string& name
     }
     if (got.bytes == 0) break;
     bytes.append(buffer, got.bytes);
-    if (bytes.size() > kMostBytesToJudge) break;  // too long to be whole; enough to say so
+    if (bytes.size() > kLongestSettingsFile) break;  // too long to be whole: enough to say so
   }
   fs.Close(opened.handle);
   if (!ok) return std::nullopt;

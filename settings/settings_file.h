@@ -21,6 +21,8 @@ inline constexpr int kSettingsSlot = 3;
 // Each setting is stored as its value plus this.
 inline constexpr int kSettingsByteOffset = 100;
 inline constexpr size_t kSettingsCount = 6;
+// Far more than any settings file holds; at start no more of the file is read.
+inline constexpr size_t kLongestSettingsFile = 4096;
 // Line 2 while nobody is signed in.
 inline constexpr const char* kNobodyName = "vusk";
 

@@ -3,6 +3,7 @@
 #include "card/pupil_card.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -264,6 +265,18 @@ TEST(PupilCard, ACardThatCannotBeReadIsNotJudgedStrange) {
   b.fs.ClearFault();
   b.folder.Write("Owl.xls", "");
   EXPECT_FALSE(b.card.VerifyCard());
+}
+
+// A second name of the card at its new file's name (a hard link, as a rename cut off half way
+// leaves one, or planted) is no other program's file: the name goes, and the drill is recorded.
+TEST(PupilCard, AHardLinkOfTheCardAtItsNewFilesNameIsClearedAndTheDrillRecorded) {
+  CardFixture b;
+  b.PutCard(Card("Owl", {SampleRow("old")}));
+  ASSERT_EQ(::link(b.folder.PathOf("Owl.xls").c_str(), b.folder.PathOf("Owl.xls.new").c_str()), 0);
+  b.Drill("new");
+  EXPECT_EQ(b.NotRecordedCount(), 0) << b.dialogs.MessagesUtf8().back();
+  EXPECT_EQ(b.CardLines(), Card("Owl", {SampleRow("old"), SampleRow("new")}));
+  EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
 }
 
 }  // namespace

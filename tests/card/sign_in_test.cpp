@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/card/card_fixture.h"
 
 namespace tq::test {
@@ -103,12 +105,13 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
   }
 }
 
-TEST(SignIn, ANewPupilIsToldAndGetsACardAfterTheMessage) {
+// The card is made before the message tells of it, so that the message is never false.
+TEST(SignIn, ANewPupilGetsACardAndIsThenToldOfIt) {
   for (const std::string name : {"Owl", "Abcdefghijkl", "OWL", "owl", "A", "z", "vusk"}) {
     SignInFixture b;
     b.dialogs.onOpen = [&](const ShownDialog& d) {
       if (!d.isPrompt) {
-        EXPECT_FALSE(b.folder.Exists(name + ".xls")) << name;
+        EXPECT_EQ(b.folder.Read(name + ".xls"), Bytes(Card(name, {}))) << name;
       }
     };
     b.SignInAs(name);
@@ -136,14 +139,14 @@ TEST(SignIn, AGenuineCardSignsInSilentlyAndIsNotTouched) {
   EXPECT_EQ(b.folder.Read("Owl.xls"), bytes);
 }
 
-TEST(SignIn, AStrangeCardIsReplacedAfterTheMessage) {
+TEST(SignIn, AStrangeCardIsReplacedAndThenTheMessageTellsOfIt) {
   SignInFixture b;
   const std::string strange =
       Bytes({Heading("Owl")[0], "<b>edited</b></td>", kLine3, kLine4, kLine5, SampleRow("x")});
   b.folder.Write("Owl.xls", strange);
   b.dialogs.onOpen = [&](const ShownDialog& d) {
     if (!d.isPrompt) {
-      EXPECT_EQ(b.folder.Read("Owl.xls"), strange);
+      EXPECT_EQ(b.folder.Read("Owl.xls"), Bytes(Card("Owl", {})));
     }
   };
   b.SignInAs("Owl");
@@ -173,6 +176,59 @@ TEST(SignIn, AnotherNameMovesTheDrillsToItsCard) {
   EXPECT_EQ(LinesOf(b.folder.Read("Owl.xls")), Card("Owl", {}));
   b.SignInAs("Eagle");  // the same name again: verified, nothing shown
   EXPECT_EQ(b.dialogs.shown.size(), 1u);
+}
+
+// A folder the pupil may enter but not read: its listing fails. The card's own name still
+// tells whether it is there, so a card with rows is never taken for none and replaced.
+TEST(SignIn, AFolderThatCannotBeListedKeepsTheCardAndItsRows) {
+  SignInFixture b;
+  b.fs.listingFails = true;
+  const std::vector<std::string> rows = {SampleRow("1"), SampleRow("2"), SampleRow("3"),
+                                         SampleRow("4"), SampleRow("5")};
+  b.folder.Write("Owl.xls", Bytes(Card("Owl", rows)));
+  b.SignInAs("Owl");
+  EXPECT_EQ(b.dialogs.shown.size(), 1u);  // the prompt alone
+  EXPECT_EQ(b.form.CardMatchCount, 1);
+  b.Drill("sixth");
+  EXPECT_EQ(b.CardLines(), Card("Owl", Concat(rows, {SampleRow("sixth")})));
+}
+
+// Where the new card cannot be made, the pupil is told so, in the words of a failed write, and
+// whatever stood at the card's name stays as it was.
+TEST(SignIn, ACardThatCannotBeMadeIsToldTrulyAndNothingIsReplaced) {
+  const std::string strange =
+      Bytes({Heading("Owl")[0], "<b>edited</b></td>", kLine3, kLine4, kLine5, SampleRow("x")});
+  const std::string notMade = "Э-э-э... карточку не удалось записать\rв файл Owl.xls.\r";
+  const struct {
+    const char* name;
+    const char* card;          // what stands at Owl.xls: "strange", "folder" or none
+    const char* besideFolder;  // a folder planted at Owl.xls.new
+    std::string told;
+  } cases[] = {
+      {"a strange card, its new file's name blocked", "strange", "Owl.xls.new",
+       notMade + "В папке мешает посторонний файл Owl.xls.new.\rСтранный файл оставлен как был."},
+      {"no card, its new file's name blocked", "", "Owl.xls.new",
+       notMade + "В папке мешает посторонний файл Owl.xls.new."},
+      {"a folder at the card's name", "folder", "",
+       notMade + "В папке мешает посторонний файл Owl.xls."},
+  };
+  for (const auto& c : cases) {
+    SignInFixture b;
+    const std::string card = c.card;
+    if (card == "strange") b.folder.Write("Owl.xls", strange);
+    if (card == "folder") std::filesystem::create_directory(b.folder.PathOf("Owl.xls"));
+    if (*c.besideFolder) std::filesystem::create_directory(b.folder.PathOf(c.besideFolder));
+    const auto atCardsName = [&b] {
+      if (std::filesystem::is_directory(b.folder.PathOf("Owl.xls"))) return std::string("folder");
+      return b.folder.Exists("Owl.xls") ? b.folder.Read("Owl.xls") : std::string("nothing");
+    };
+    const std::string before = atCardsName();
+    b.SignInAs("Owl");
+    EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{c.told}) << c.name;
+    EXPECT_EQ(b.dialogs.shown.back().style, MessageStyle::Critical) << c.name;
+    EXPECT_EQ(b.form.SignedIn, -1) << c.name;
+    EXPECT_EQ(atCardsName(), before) << c.name;
+  }
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ TOLD = {
     (SETTINGS, "FIFO"): "Настройки не сохранены.\\rВ папке мешает посторонний файл zolv.cfg.",
     (SETTINGS, "folder"): "Настройки не сохранены.\\rВ папке мешает посторонний файл zolv.cfg.",
 }
-# Where no card is to be had at sign-in, Owl is told a new one is made.
-NEW_CARD_TOLD = {(CARD, k) for k in ("dangling link", "FIFO", "folder")}
+# Where no card is at sign-in and one can be made, Owl is told a new one is made; where none
+# can be made (a FIFO or a folder at the card's name), Owl is told that instead.
+NEW_CARD_TOLD = {(CARD, "dangling link")}
 ROUTINE = ("Правильно", ", а не ", "Вы решили", "Ла-а-а-адно")
 
 

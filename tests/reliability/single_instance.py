@@ -31,9 +31,15 @@ class Failure(Exception):
     pass
 
 
+LOCK_FILE = ".zolv.lock"
+
+
 def folder_taken(folder):
     """Whether a program holds the folder's lock."""
-    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fd = os.open(os.path.join(folder, LOCK_FILE), os.O_RDWR)
+    except FileNotFoundError:
+        return False
     try:
         fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
         return False
@@ -133,16 +139,18 @@ def main():
     try:
         check(program, driver, folder, other)
         double_start(program, folder)
-        leftovers = set(os.listdir(folder))
+        leftovers = set(os.listdir(folder)) - {LOCK_FILE}
         if leftovers:
             raise Failure("the guard left files in the folder: %r" % sorted(leftovers))
+        if os.path.getsize(os.path.join(folder, LOCK_FILE)) != 0:
+            raise Failure("the lock file holds something")
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:
         shutil.rmtree(base, ignore_errors=True)
     print("single instance: a second start brought the first forward, the driver was told "
-          "busy, the lock went with a killed program, no file left")
+          "busy, the lock went with a killed program, no file left but the empty lock file")
     return 0
 
 

@@ -100,6 +100,7 @@ def main():
         + drill("12-01-2008", 1, [True], 10, None, division=3))
     for folder in (one, two):  # no settings were saved: the folders hold the cards alone
         assert not os.path.exists(os.path.join(folder, "zolv.cfg"))
+        os.unlink(os.path.join(folder, ".zolv.lock"))  # the empty lock file of the running program
 
     # What the program does not write. A left-over copy of Kat's card, as a drill start that was
     # cut off leaves it, and Kat's card cut in the middle of its last row, as a crash while

@@ -1,6 +1,9 @@
 #include "runtime/codes.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
 
 namespace tq {
 namespace {
@@ -45,6 +48,43 @@ TEST(Codes, UnmappableAndInvalidBecomeQuestionMarks) {
   EXPECT_EQ(Cp1251FromUtf8("\xC3"), "?");            // cut short
   EXPECT_EQ(Cp1251FromUtf8("\xC0\xAF"), "??");       // overlong
   EXPECT_EQ(Cp1251FromUtf8("\xED\xA0\x80"), "???");  // a surrogate
+}
+
+// The C library's own Windows-1251 table, which was written apart from ours: the UTF-8 of one
+// byte, none where the table has no character for it.
+std::optional<std::string> LibraryUtf8Of(unsigned char byte) {
+  const iconv_t cd = ::iconv_open("UTF-8", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = 1, outLeft = sizeof out;
+  const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  ::iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return std::nullopt;
+  return std::string(out, static_cast<size_t>(outPtr - out));
+}
+
+// Every one of the 256 codes against the independent table, both ways, so that two letters
+// swapped, or one mistyped, show.
+TEST(Codes, EveryCodeAgreesWithTheCLibrarysTable) {
+  const iconv_t probe = ::iconv_open("UTF-8", "CP1251");
+  if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no CP1251";
+  ::iconv_close(probe);
+  int unmapped = 0;
+  for (int code = 0; code <= 255; ++code) {
+    const std::string byte = CharFromCode(code);
+    const auto utf8 = LibraryUtf8Of(static_cast<unsigned char>(code));
+    if (!utf8) {
+      ++unmapped;
+      EXPECT_EQ(Utf8FromCp1251(byte), "?") << "code " << code;
+      continue;
+    }
+    EXPECT_EQ(Utf8FromCp1251(byte), *utf8) << "code " << code;
+    EXPECT_EQ(Cp1251FromUtf8(*utf8), byte) << "code " << code;
+  }
+  EXPECT_EQ(unmapped, 1);  // 0x98 alone
 }
 
 }  // namespace

@@ -204,5 +204,46 @@ TEST(FolderLock, OneHolderPerFolderWhateverThePathAndNoneAfterItEnds) {
   std::filesystem::remove(viaLink);
 }
 
+// The lock file opens to those who may write the folder and to nobody else, whatever the umask.
+TEST(FolderLock, TheLockFileOpensOnlyToTheFoldersWriters) {
+  const struct {
+    mode_t folder, file;
+  } cases[] = {{0755, 0600}, {0775, 0660}, {0777, 0666}, {0300, 0600}, {0730, 0660}};
+  const mode_t umask = ::umask(0);
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.folder), 0);
+    const FolderLock lock(folder.path());
+    EXPECT_EQ(lock.state(), FolderLock::State::Held) << std::oct << c.folder;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.PathOf(kFolderLockFileName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.file) << std::oct << c.folder;
+    EXPECT_EQ(st.st_size, 0);
+    ::chmod(folder.path().c_str(), 0700);
+  }
+  ::umask(umask);
+}
+
+// Something planted at the lock file's name is never opened through, never waited on, and
+// keeps nobody out: the program runs as it does where no lock can be had.
+TEST(FolderLock, APlantedLockNameKeepsNobodyOut) {
+  for (const char* kind : {"link", "FIFO", "folder"}) {
+    test::TempFolder folder, outside;
+    outside.Write("target", "kept");
+    const std::string at = folder.PathOf(kFolderLockFileName);
+    const std::string what = kind;
+    if (what == "link") std::filesystem::create_symlink(outside.PathOf("target"), at);
+    if (what == "FIFO") {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+    }
+    if (what == "folder") std::filesystem::create_directory(at);
+    const FolderLock first(folder.path());
+    const FolderLock second(folder.path());
+    EXPECT_EQ(first.state(), FolderLock::State::Unsupported) << kind;
+    EXPECT_EQ(second.state(), FolderLock::State::Unsupported) << kind;
+    EXPECT_EQ(outside.Read("target"), "kept");
+  }
+}
+
 }  // namespace
 }  // namespace tq

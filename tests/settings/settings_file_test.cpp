@@ -412,5 +412,18 @@ TEST(SettingsLoad, AFileThatCannotBeReadStillOpensTheWindow) {
   }
 }
 
+// A settings file of one endless line costs no more than its first few KB: the settings
+// come from its start and the rest is never read.
+TEST(SettingsLoad, AHugeFileIsReadOnlyToItsCap) {
+  TempFolder folder;
+  folder.Write("zolv.cfg", "gixfed" + std::string(8u << 20, 'x'));
+  DiskFileSystem disk(folder.path());
+  FaultyFileSystem counting(disk);
+  Rig rig(counting);
+  Form_Load(rig.context);
+  EXPECT_LE(counting.BytesRead(), kLongestSettingsFile);
+  EXPECT_EQ(ShownBy(rig.form), (Shown{{"3", "5", "20", "2"}, {1, 0}, "vusk"}));
+}
+
 }  // namespace
 }  // namespace tq

@@ -68,7 +68,10 @@ class RecordingCard : public CardOperations {
   std::vector<std::string> calls;  // "Create", "Verify", "Begin", "Abandon", "Finish"
   std::vector<DrillResult> results;
   bool verifyResult = true;
-  void CreateCard() override { calls.push_back("Create"); }
+  bool CreateCard() override {
+    calls.push_back("Create");
+    return true;
+  }
   bool VerifyCard() override {
     calls.push_back("Verify");
     return verifyResult;
@@ -80,6 +83,7 @@ class RecordingCard : public CardOperations {
     calls.push_back("Finish");
     results.push_back(r);
   }
+  std::string WhyNotWritten() const override { return {}; }
 };
 
 // Windows-1251 of a UTF-8 literal, for comparing with what the core holds.

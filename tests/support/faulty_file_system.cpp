@@ -83,7 +83,9 @@ FileSystem::Opened FaultyFileSystem::Lock(const std::string& name) {
 
 FileSystem::Transferred FaultyFileSystem::Read(Handle handle, char* buffer, size_t size) {
   if (Hit(FileOp::Read)) return {0, fault_->error};
-  return real_.Read(handle, buffer, size);
+  const Transferred got = real_.Read(handle, buffer, size);
+  bytesRead_ += got.bytes;
+  return got;
 }
 
 FileSystem::Transferred FaultyFileSystem::Write(Handle handle, const char* data, size_t size) {

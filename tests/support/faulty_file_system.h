@@ -54,6 +54,10 @@ class FaultyFileSystem final : public FileSystem {
   int Calls(FileOp op) const;
   void ResetCounts();
   int FaultsInjected() const { return injected_; }
+  // Bytes the reads brought in since construction.
+  size_t BytesRead() const { return bytesRead_; }
+  // A folder that may be entered but not read: every listing comes back empty.
+  bool listingFails = false;
 
   Opened OpenRead(const std::string& name) override;
   Opened OpenReadOwn(const std::string& name) override;
@@ -70,7 +74,9 @@ class FaultyFileSystem final : public FileSystem {
   FileError SyncFolder() override;
   bool Exists(const std::string& name) override { return real_.Exists(name); }
   EntryKind Kind(const std::string& name) override { return real_.Kind(name); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
+  std::vector<std::string> RegularFiles() override {
+    return listingFails ? std::vector<std::string>{} : real_.RegularFiles();
+  }
   FolderListing List() override;
 
  private:
@@ -80,6 +86,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& real_;
   std::optional<Fault> fault_;
   std::map<FileOp, int> calls_;
+  size_t bytesRead_ = 0;
   std::map<FileOp, int> sinceFault_;
   int injected_ = 0;
 };
