@@ -256,7 +256,9 @@ def natively(binary):
         said = find(message, "label", ALREADY_OPEN)
         if said is None:
             raise Failure("natively, the second start's message is not the already-open one")
-        keys.press("Return")
+        # A new program's window may not get the keyboard (mutter keeps the focus from a
+        # window that asked for none): its button is pressed as a screen reader presses it.
+        press(find(message, "push button", "OK"))
         if second.wait(timeout=10) != 0:
             raise Failure(f"the second start ended with status {second.returncode}")
         print("ok: natively, a second start says that the program is already open")
