@@ -49,6 +49,11 @@ class Session(Display):
         if native:
             for name in ("DISPLAY", "XAUTHORITY"):
                 self.env.pop(name, None)
+            # Under the sanitizers: Qt's Wayland plugin and libwayland leave a few blocks at
+            # exit, from a plugin unloaded by then, so no suppression can name them. The
+            # program's own code is checked for leaks by every other test.
+            options = self.env.get("ASAN_OPTIONS", "")
+            self.env["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
 
     def run(self, argv, check=True):
         done = subprocess.run(argv, env=self.x_env, capture_output=True, text=True, timeout=20)
@@ -260,7 +265,9 @@ def natively(binary):
         # window that asked for none): its button is pressed as a screen reader presses it.
         press(find(message, "push button", "OK"))
         if second.wait(timeout=10) != 0:
-            raise Failure(f"the second start ended with status {second.returncode}")
+            said = second.stderr.read().decode(errors="replace").strip().splitlines()[-15:]
+            raise Failure(f"the second start ended with status {second.returncode}: "
+                          + "\n".join(said))
         print("ok: natively, a second start says that the program is already open")
     except Failure as e:
         failures.append(str(e))
