@@ -53,8 +53,10 @@ std::vector<Variant> DrawVariants(const SheetSettings& settings, uint32_t seed, 
 // division, "−" minus, the decimal comma. UTF-8.
 std::vector<std::string> PaperTerms(const std::string& programText);
 std::string PaperProblem(const std::string& programText);  // the pieces joined by blanks
-// A value as the program prints it (up to 7 significant digits), on paper: no sign position,
-// "−" for a minus, the decimal comma. UTF-8.
+// A value as the program prints it, on paper: no sign position, "−" for a minus, the decimal
+// comma, a 0 before a leading comma. When the program's 7 significant digits would read back
+// as another 32-bit float, as many more (up to 9) as it takes to name this one: a pupil who
+// writes the key's text is judged right. UTF-8.
 std::string PaperNumber(float value);
 
 // The settings in words, for a sheet's footer. UTF-8.
