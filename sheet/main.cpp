@@ -68,8 +68,6 @@ int main(int argc, char** argv) {
   const auto built = BuildDocument(request, std::random_device{}());
   if (const auto* refusal = std::get_if<Refusal>(&built)) return Refuse(*refusal);
   const SheetDocument& document = std::get<SheetDocument>(built);
-  if (document.source != SettingsSource::File)
-    std::fprintf(stderr, "tallyquin-sheet: %s\n", SettingsNote(document.source).c_str());
 
   // The fonts need a GUI application; the offscreen platform needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -82,6 +80,9 @@ int main(int argc, char** argv) {
   const std::string path = OutPath(request);
   if (const tq::FileError error = WriteWhole(path, pdf); error != tq::FileError::None)
     return Refuse({"листы не записаны: " + path + ": " + Reason(error), kNotWritten});
+  // Said once the sheets, which say it too, are written.
+  if (document.source != SettingsSource::File)
+    std::fprintf(stderr, "tallyquin-sheet: %s\n", SettingsNote(document.source).c_str());
   std::printf("Листы: %s (вариантов %zu, код %u)\n", path.c_str(), document.variants.size(),
               document.seed);
   if (request.open) Show(path);

@@ -21,13 +21,13 @@ inline constexpr const char* kUsage =
     "Writes worksheets of the drills the settings of DIR/zolv.cfg give (the options override\n"
     "them), one variant a sheet, with the answer key at the end, as one PDF:\n"
     "DIR/Листы заданий.pdf unless --out names another. --open shows it when written.\n"
-    "Bounds: 1 to 15 digits, 1 to 40 problems, 0 to 4 places, at most 200 variants (or\n"
+    "Bounds: 1 to 6 digits, 1 to 40 problems, 0 to 4 places, at most 200 variants (or\n"
     "names, one a line, each at most 60 characters); seed 0 to 4294967295, drawn when not\n"
     "given. Status 0 written, 1 not written, 2 refused.\n";
 
 inline constexpr int kMostVariants = 200;
 inline constexpr int kMostProblems = 40;
-inline constexpr double kMostDigits = 15;
+inline constexpr double kMostDigits = 6;
 inline constexpr double kMostPlaces = 4;
 inline constexpr size_t kMostNameCharacters = 60;
 

@@ -206,8 +206,8 @@ TEST(SheetFiles, WrittenWholeOrNotAtAll) {
 }
 
 TEST(SheetFiles, TheProgramsOwnFilesAreNoPlaceForSheets) {
-  for (const char* name : {"Owl.xls", "Owl_.xls", "Owl.xls.new", "OWL.XLS", "zolv.cfg",
-                           "Zolv.CFG", "zolv_.cfg"})
+  for (const char* name :
+       {"Owl.xls", "Owl_.xls", "Owl.xls.new", "OWL.XLS", "zolv.cfg", "Zolv.CFG", "zolv_.cfg"})
     EXPECT_TRUE(IsProgramFileName(name)) << name;
   for (const char* name : {"sheets.pdf", "Owl.xlsx", "zolv.cfg.pdf", "xls", "Листы заданий.pdf"})
     EXPECT_FALSE(IsProgramFileName(name)) << name;
