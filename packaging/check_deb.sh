@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, unpacks it into an empty
 # root and checks what it holds: exactly the program, its launcher, the menu entry and the
-# icon, and the class report with its launcher and entry; the Qt libraries among its
-# dependencies; an entry that starts the launcher and names the icon; a launcher that starts the
-# program in ~/Tallyquin, making the folder when missing; the unpacked program itself started by
-# the entry's command; and the report's entry writing the report there and opening it.
+# icon, the class report and the worksheets, each with its launcher and entry; the Qt libraries
+# among its dependencies; an entry that starts the launcher and names the icon; a launcher that
+# starts the program in ~/Tallyquin, making the folder when missing; the unpacked program itself
+# started by the entry's command; and the report's and the worksheets' entries writing there
+# and opening what they wrote.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -24,7 +25,10 @@ usr/bin/tallyquin
 usr/bin/tallyquin-launch
 usr/bin/tallyquin-report
 usr/bin/tallyquin-report-launch
+usr/bin/tallyquin-sheet
+usr/bin/tallyquin-sheet-launch
 usr/share/applications/tallyquin-report.desktop
+usr/share/applications/tallyquin-sheet.desktop
 usr/share/applications/tallyquin.desktop
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
 LIST
@@ -116,5 +120,21 @@ for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
   fail "the report entry wrote no report into ~/Tallyquin"
 [ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Итоги.html" ] ||
   fail "the report entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
+
+# The third entry, "Листы заданий": its command writes the worksheets for ~/Tallyquin with the
+# unpacked program and opens them.
+entry="$root/usr/share/applications/tallyquin-sheet.desktop"
+desktop-file-validate "$entry" || fail "the sheets' menu entry does not validate"
+[ "$(value Name)" = "Листы заданий" ] || fail "sheet entry Name: $(value Name)"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "sheet entry Exec names no installed program: $exec_name"
+rm -f "$work/opened"
+HOME="$work/teacher" TALLYQUIN_CONF="$work/no.conf" PATH="$work/opener:$PATH" \
+  "$root/usr/bin/$exec_name" >"$work/sheet.log" 2>&1 ||
+  { cat "$work/sheet.log" >&2; fail "the sheet entry failed"; }
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Листы заданий.pdf" ] ||
+  fail "the sheet entry did not open the sheets: $(cat "$work/opened" 2>/dev/null)"
+head -c 5 "$work/teacher/Tallyquin/Листы заданий.pdf" | grep -q '%PDF-' || fail "no PDF written"
 
 echo "package $(basename "$deb"): files, dependencies, entries, icon and launchers as they should be"

@@ -18,6 +18,15 @@ if(TARGET tallyquin-report)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
+# The worksheets and their menu entry "Листы заданий", which writes them for the teacher's
+# folder and opens them.
+if(TARGET tallyquin-sheet)
+  install(TARGETS tallyquin-sheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-sheet-launch
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-sheet.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
@@ -37,7 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Russian catalogue, for the dialogs' standard buttons; it is a data package, so
 # dpkg-shlibdeps cannot find it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# xdg-utils: the class report's menu entry opens the page with xdg-open.
+# xdg-utils: the class report's and the worksheets' menu entries open what they wrote with
+# xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-utils")
 include(CPack)
 
