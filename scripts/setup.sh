@@ -30,6 +30,7 @@ test_packages=(
   mutter xwayland qt6-wayland python3-gi gir1.2-glib-2.0
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
+  poppler-utils  # the worksheets' PDF read back: pdftotext, pdffonts, pdfinfo, pdftoppm
 )
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=("${test_packages[@]}")
