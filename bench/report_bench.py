@@ -8,7 +8,7 @@ beside the build, on its disk, the cards in the page cache for both.
   the report's own peak on an empty folder, target below 1;
 - for the record: the reference that also writes as many bytes as the report writes.
 
-report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report]: it runs with core or
+report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report|sheet]: it runs with core or
 report, or with no --only."""
 
 import argparse
@@ -51,7 +51,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--only", choices=["window", "core", "dialogs", "report"])
+    parser.add_argument("--only", choices=["window", "core", "dialogs", "report", "sheet"])
     args = parser.parse_args()
     if args.only not in (None, "core", "report"):
         return 0

@@ -41,7 +41,8 @@ def page_count(path):
     return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
 
 
-NUMBERED = re.compile(r"^(\d+)\. (.*)$")
+# A number below 10 stands after a figure space, as wide as a digit.
+NUMBERED = re.compile(r"^\s*(\d+)\. (.*)$")
 
 
 def sheet_problems(page):
