@@ -9,7 +9,6 @@ interleaved, in a folder beside the build.
 sheet_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report|sheet]: it runs with
 sheet, or with no --only."""
 
-import argparse
 import html
 import os
 import re
@@ -18,28 +17,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from report_bench import fmt, run  # one timing and one way of printing for both
 
 VARIANTS, PROBLEMS = 30, 40
 SETTINGS = ["--digits", "2", "--pairs", "4", "--problems", str(PROBLEMS), "--minus", "1",
             "--division", "1", "--places", "2"]
 TARGET = 0.10
-
-
-def run(command):
-    """Wall seconds of one run of `command`."""
-    start = time.perf_counter()
-    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        raise RuntimeError(f"{command[0]} failed: {result.stderr.decode(errors='replace')}")
-    return elapsed
-
-
-def fmt(values, scale=1.0, digits=1, unit=""):
-    med = statistics.median(values) * scale
-    return (f"{med:.{digits}f}{unit} [{min(values) * scale:.{digits}f}, "
-            f"{max(values) * scale:.{digits}f}]")
 
 
 def problems_of(pdf):
@@ -82,14 +66,15 @@ def html_page(sheets, key):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build")
-    parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--only", choices=["window", "core", "dialogs", "report", "sheet"])
-    args = parser.parse_args()
-    if args.only not in (None, "sheet"):
+    # The options bench/run.sh hands every benchmark; the others' choices of --only are theirs.
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
+        sys.exit(__doc__)
+    options = sys.argv[2:]
+    quick = "--quick" in options
+    only = options[options.index("--only") + 1] if "--only" in options[:-1] else None
+    if only not in (None, "sheet"):
         return 0
-    build = os.path.abspath(args.build)
+    build = os.path.abspath(sys.argv[1])
     sheet = os.path.join(build, "sheet", "tallyquin-sheet")
     chromium = shutil.which("chromium")
     if not os.path.exists(sheet):
@@ -122,7 +107,7 @@ def main():
         info = subprocess.run(["pdfinfo", f"{work}/chromium.pdf"], capture_output=True,
                               text=True).stdout
         pages = re.search(r"Pages:\s+(\d+)", info).group(1)
-        reps = 3 if args.quick else 9
+        reps = 3 if quick else 9
         print(f"worksheets: {VARIANTS} variants of {PROBLEMS} problems with their key, "
               f"{reps} interleaved repetitions; Chromium prints the same problems as HTML "
               f"({pages} pages)", flush=True)

@@ -10,23 +10,17 @@ if(TARGET tallyquin)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
-# The class report and its menu entry "Итоги класса", which writes it for ~/Tallyquin and opens it.
-if(TARGET tallyquin-report)
-  install(TARGETS tallyquin-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report-launch
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-report.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endif()
-# The worksheets and their menu entry "Листы заданий", which writes them for the teacher's
-# folder and opens them.
-if(TARGET tallyquin-sheet)
-  install(TARGETS tallyquin-sheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/tallyquin-sheet-launch
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/tallyquin-sheet.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endif()
+# The teacher's tools, each with its launcher and its menu entry: the class report
+# ("Итоги класса", written for ~/Tallyquin and opened) and the worksheets ("Листы заданий",
+# written for the teacher's folder and opened).
+foreach(tool tallyquin-report tallyquin-sheet)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/${tool}-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${tool}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
