@@ -3,7 +3,7 @@
 its target. Every figure is measured in this run against a reference measured in the same run,
 over several repetitions (median, with min and max), since the machines are shared and noisy.
 
-measure.py BUILD_DIR [--quick] [--only window|core|dialogs]
+measure.py BUILD_DIR [--quick] [--only window|core|dialogs|report|sheet]
 
 The window figures run under a private Xvfb server on the X11 platform plugin:
 - start-up: user-space instructions (callgrind) from the start of the process to the first
@@ -461,11 +461,12 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true", help="fewer repetitions")
-    parser.add_argument("--only", choices=["window", "core", "dialogs", "report"],
+    parser.add_argument("--only", choices=["window", "core", "dialogs", "report", "sheet"],
                         help="one half of the figures, the waits between dialogs alone, or the "
-                        "class report alone (bench/report_bench.py; nothing here)")
+                        "class report or the worksheets alone (bench/report_bench.py, "
+                        "bench/sheet_bench.py; nothing here)")
     args = parser.parse_args()
-    if args.only == "report":
+    if args.only in ("report", "sheet"):
         return 0
     bench = Bench(args.build, args.quick)
     print(f"machine: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}; "

@@ -11,7 +11,7 @@ repetitions interleaved, in a folder beside the build, on its disk, the cards in
 - growth: the report's time for 30 classes (30 folders of 30 pupils of their own) over its time
   for one, against the bytes of the 30 over the bytes of one, target at most 1.
 
-report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report]: it runs with core or
+report_bench.py BUILD_DIR [--quick] [--only window|core|dialogs|report|sheet]: it runs with core or
 report, or with no --only."""
 
 import argparse
@@ -64,7 +64,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--only", choices=["window", "core", "dialogs", "report"])
+    parser.add_argument("--only", choices=["window", "core", "dialogs", "report", "sheet"])
     args = parser.parse_args()
     if args.only not in (None, "core", "report"):
         return 0

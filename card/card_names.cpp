@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/codes.h"
+
 namespace tq {
 namespace {
 
@@ -25,6 +27,11 @@ bool IsLatinLetters(std::string_view name) {
 
 bool IsPupilName(std::string_view name) {
   return !name.empty() && name.size() <= kLongestPupilName && IsLatinLetters(name);
+}
+
+bool MayPassForACard(std::string_view fileName) {
+  const std::string lower = LatinLower(fileName);
+  return lower.ends_with(kCardEnding) || lower.ends_with(kBesideEnding);
 }
 
 std::string CardFileName(std::string_view pupil) { return std::string(pupil) + ".xls"; }

@@ -20,6 +20,11 @@ std::string CardFileName(std::string_view pupil);    // NAME.xls, the card
 std::string CopyFileName(std::string_view pupil);    // NAME_.xls, left by an earlier drill start
 std::string BesideFileName(std::string_view pupil);  // NAME.xls.new, a new card being written
 
+// Whether a file named `fileName` could be taken for a card or one of its temporary files by
+// the program or by a spreadsheet: it ends in ".xls" or ".xls.new" in any letter case. Other
+// programs never write there.
+bool MayPassForACard(std::string_view fileName);
+
 // The pupil whose card, copy or new card `fileName` is; none for any other name.
 std::optional<std::string> PupilOfCard(std::string_view fileName);
 std::optional<std::string> PupilOfCopy(std::string_view fileName);

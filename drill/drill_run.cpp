@@ -46,7 +46,7 @@ void Command2_Click(Context& context) {
 
   const PracticeSettings settings(form);
   const DrillSetUp drill = SetUpDrill(context);
-  if ((drill.digits * 2 + 3) * settings.Pairs() > kMaxProblemSize) {
+  if (ProblemsTooLong(drill.digits, settings.Pairs())) {
     services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
     return;

@@ -11,6 +11,11 @@ namespace tq {
 
 // The longest problems a drill accepts: (2 d + 3) p, about the length of a problem's text.
 inline constexpr double kMaxProblemSize = 120;
+// Whether problems of `digits` digits in `pairs` terms are longer than a drill takes, in
+// double arithmetic: the guard the start button applies, and the worksheets with it.
+inline bool ProblemsTooLong(double digits, double pairs) {
+  return (digits * 2 + 3) * pairs > kMaxProblemSize;
+}
 // The prompt opens this far below the window's top edge, over the window's lower part.
 inline constexpr float kPromptOffsetTwips = 3450;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, checks it with lintian,
 # unpacks it into an empty root and checks what it holds: exactly the program, its launcher, the
-# menu entry and the icon, the class report with its launcher and entry, the launchers' common
+# menu entry and the icon, the class report and the worksheets, each with its launcher and entry, the launchers' common
 # part and their conffile, the manual pages, the copyright file, the changelog and the AppStream
 # metainfo; the Qt libraries among its dependencies; entries that validate, start the launchers
 # and name the icon; metainfo that validates; pages that render; a launcher that starts the
@@ -36,7 +36,10 @@ usr/bin/tallyquin
 usr/bin/tallyquin-launch
 usr/bin/tallyquin-report
 usr/bin/tallyquin-report-launch
+usr/bin/tallyquin-sheet
+usr/bin/tallyquin-sheet-launch
 usr/share/applications/tallyquin-report.desktop
+usr/share/applications/tallyquin-sheet.desktop
 usr/share/applications/tallyquin.desktop
 usr/share/doc/tallyquin/changelog.gz
 usr/share/doc/tallyquin/copyright
@@ -44,6 +47,8 @@ usr/share/icons/hicolor/scalable/apps/tallyquin.svg
 usr/share/man/man1/tallyquin-launch.1.gz
 usr/share/man/man1/tallyquin-report-launch.1.gz
 usr/share/man/man1/tallyquin-report.1.gz
+usr/share/man/man1/tallyquin-sheet-launch.1.gz
+usr/share/man/man1/tallyquin-sheet.1.gz
 usr/share/man/man1/tallyquin.1.gz
 usr/share/metainfo/localhost.tallyquin.tallyquin.metainfo.xml
 usr/share/tallyquin/launch-conf.sh
@@ -163,5 +168,21 @@ reports="$work/teacher/Итоги Tallyquin"
 [ -z "$(ls -A "$work/teacher/Tallyquin")" ] || fail "the report entry wrote into ~/Tallyquin"
 [ "$(cat "$work/opened" 2>/dev/null)" = "$reports/Итоги.html" ] ||
   fail "the report entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
+
+# The third entry, "Листы заданий": its command writes the worksheets for the teacher's folder
+# (~/Tallyquin, with no report-folder set) with the unpacked program and opens them.
+entry="$root/usr/share/applications/tallyquin-sheet.desktop"
+desktop-file-validate "$entry" || fail "the sheets' menu entry does not validate"
+[ "$(value 'Name\[ru\]')" = "Листы заданий" ] || fail "sheet entry Name[ru]: $(value 'Name\[ru\]')"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "sheet entry Exec names no installed program: $exec_name"
+rm -f "$work/opened"
+HOME="$work/teacher" PATH="$work/opener:$PATH" \
+  "$root/usr/bin/$exec_name" >"$work/sheet.log" 2>&1 ||
+  { cat "$work/sheet.log" >&2; fail "the sheet entry failed"; }
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Листы заданий.pdf" ] ||
+  fail "the sheet entry did not open the sheets: $(cat "$work/opened" 2>/dev/null)"
+head -c 5 "$work/teacher/Tallyquin/Листы заданий.pdf" | grep -q '%PDF-' || fail "no PDF written"
 
 echo "package $(basename "$deb"): lintian, files, dependencies, entries, metainfo, pages, icon and launchers as they should be"

@@ -17,15 +17,17 @@ if(TARGET tallyquin)
   install(FILES ${tq_packaging}/localhost.tallyquin.tallyquin.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-# The class report and its menu entry "Итоги класса", which writes it over the class's folders
-# and opens it.
-if(TARGET tallyquin-report)
-  install(TARGETS tallyquin-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${tq_packaging}/tallyquin-report-launch
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${tq_packaging}/tallyquin-report.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endif()
+# The teacher's tools, each with its launcher and its menu entry: the class report
+# ("Итоги класса", written over the class's folders and opened) and the worksheets ("Листы заданий",
+# written for the teacher's folder and opened).
+foreach(tool tallyquin-report tallyquin-sheet)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(PROGRAMS ${tq_packaging}/${tool}-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${tq_packaging}/${tool}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endforeach()
 
 # What the two launchers read: their common part, with the version, and the system's file of
 # the class's folders. The file goes to /etc whatever the prefix, as the launchers read it
@@ -37,7 +39,8 @@ install(FILES ${tq_packaging}/tallyquin.conf DESTINATION /etc/tallyquin COMPONEN
 # The manual pages and the changelog, compressed as Debian's policy asks (gzip -9, no name or
 # time stamp inside, so that the package is the same whenever it is built).
 set(tq_compressed)
-foreach(page tallyquin tallyquin-launch tallyquin-report tallyquin-report-launch)
+foreach(page tallyquin tallyquin-launch tallyquin-report tallyquin-report-launch tallyquin-sheet
+             tallyquin-sheet-launch)
   list(APPEND tq_compressed man/${page}.1)
 endforeach()
 list(APPEND tq_compressed changelog)
@@ -78,7 +81,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Russian catalogue, for the dialogs' standard buttons; it is a data package, so
 # dpkg-shlibdeps cannot find it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# xdg-utils: the class report's menu entry opens the page with xdg-open.
+# xdg-utils: the class report's and the worksheets' menu entries open what they wrote with
+# xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-utils")
 include(CPack)
 

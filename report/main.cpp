@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_names.h"
 #include "card/card_rows.h"
 #include "report/class_report.h"
 #include "report/report_output.h"
@@ -85,18 +86,11 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
 // Whether a file of the report may not be named `name`: it is, or may be taken for, a name the
 // program writes (a card, its copy and its new card, in any letter case; the settings file and
 // its new file).
 bool IsTheProgramsName(const std::string& name) {
-  const std::string lower = Lower(name);
-  return lower.ends_with(".xls") || lower.ends_with(".xls.new") ||
-         lower == Lower(tq::kSettingsFileName) || lower == Lower(tq::kNewSettingsFileName);
+  return tq::MayPassForACard(name) || tq::IsSettingsFileName(name);
 }
 
 // Opens the page in the desktop's browser, without waiting for it.

@@ -113,4 +113,10 @@ std::string Utf8FromCp1251(std::string_view cp1251) {
   return out;
 }
 
+std::string LatinLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
 }  // namespace tq

@@ -25,4 +25,8 @@ std::string Utf8FromCp1251(std::string_view cp1251);
 // Shorthand for the program's own fixed texts, written as UTF-8 literals in the source.
 inline std::string Cp1251(std::string_view utf8) { return Cp1251FromUtf8(utf8); }
 
+// The text with the Latin capitals "A" to "Z" made small, every other byte as it stands: for
+// names compared without letter case, as some file systems and programs compare them.
+std::string LatinLower(std::string_view text);
+
 }  // namespace tq

@@ -29,7 +29,7 @@ test_packages=(
   # GNOME's window manager headless with its XWayland, and Qt's Wayland platform: the real
   # window as a Debian GNOME session shows it, through X and natively
   mutter xwayland qt6-wayland python3-gi gir1.2-glib-2.0
-  poppler-utils  # pdfinfo counts the pages of the class report printed to PDF
+  poppler-utils  # PDFs read back: the class report's printed pages, the worksheets' text and fonts
   gnumeric  # a real spreadsheet program opens the class report's table (a few packages; an
             # office suite would bring some fifty)
   # the desktop themes the window must not follow (GTK's dark Adwaita through Qt's gtk3

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include "runtime/codes.h"
 #include "runtime/numbers.h"
 
 namespace tq {
@@ -113,6 +114,11 @@ void RecoverSettingsFile(FileSystem& fs) {
   } else if (fs.Remove(kNewSettingsFileName) == FileError::None) {
     fs.SyncFolder();
   }
+}
+
+bool IsSettingsFileName(std::string_view fileName) {
+  const std::string lower = LatinLower(fileName);
+  return lower == kSettingsFileName || lower == kNewSettingsFileName;
 }
 
 }  // namespace tq

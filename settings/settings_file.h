@@ -18,6 +18,8 @@ inline constexpr const char* kSettingsFileName = "zolv.cfg";
 // The new file a save writes before it takes the place of the old one.
 inline constexpr const char* kNewSettingsFileName = "zolv_.cfg";
 inline constexpr int kSettingsSlot = 3;
+// Whether `fileName` is the settings file or its new file, in any letter case.
+bool IsSettingsFileName(std::string_view fileName);
 // Each setting is stored as its value plus this.
 inline constexpr int kSettingsByteOffset = 100;
 inline constexpr size_t kSettingsCount = 6;

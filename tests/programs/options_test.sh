@@ -22,8 +22,8 @@ bare() {
   status=$s
 }
 
-for program in tallyquin tallyquin-script tallyquin-report tallyquin-launch \
-  tallyquin-report-launch; do
+for program in tallyquin tallyquin-script tallyquin-report tallyquin-sheet tallyquin-launch \
+  tallyquin-report-launch tallyquin-sheet-launch; do
   bare "$bin/$program" --version
   [ "$status" = 0 ] || fail "$program --version: status $status: $(cat "$work/err")"
   [ "$(head -n1 "$work/out")" = "$program $version" ] ||
@@ -66,7 +66,7 @@ for start in "QT_QPA_PLATFORM=offscreen $bin/tallyquin" "$bin/tallyquin -platfor
 done
 
 # An argument a launcher does not take is refused with its usage.
-for program in tallyquin-launch tallyquin-report-launch; do
+for program in tallyquin-launch tallyquin-report-launch tallyquin-sheet-launch; do
   bare "$bin/$program" --bogus
   [ "$status" = 2 ] || fail "$program --bogus: status $status"
   grep -q "usage: $program" "$work/err" || fail "$program --bogus: $(cat "$work/err")"

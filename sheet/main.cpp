@@ -1,0 +1,89 @@
+// tallyquin-sheet: worksheets of the program's own drills as one PDF, with the answer key.
+// See kUsage (sheet/sheet_request.h) for the command line. It needs no display: the fonts and
+// the PDF writer run on Qt's offscreen platform, which the program chooses itself.
+
+#include <spawn.h>
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/file_system.h"
+#include "runtime/program_options.h"
+#include "sheet/sheet_request.h"
+
+extern char** environ;
+
+namespace {
+
+int Refuse(const tq::sheet::Refusal& refusal) {
+  std::fprintf(stderr, "tallyquin-sheet: %s\n", refusal.message.c_str());
+  return refusal.status;
+}
+
+// Shows the PDF in the desktop's viewer, without waiting for it.
+void Show(const std::string& path) {
+  pid_t pid = 0;
+  std::string file = path;
+  char* argv[] = {const_cast<char*>("xdg-open"), file.data(), nullptr};
+  if (const int error = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ))
+    std::fprintf(stderr, "tallyquin-sheet: листы не открыть (xdg-open: %s)\n",
+                 std::strerror(error));
+}
+
+std::string Reason(tq::FileError error) {
+  switch (error) {
+    case tq::FileError::NotFound: return "нет такой папки";
+    case tq::FileError::NoSpace: return "на диске нет места";
+    case tq::FileError::ReadOnly:
+    case tq::FileError::PermissionDenied: return "туда нельзя записывать";
+    case tq::FileError::InTheWay: return "на этом месте не файл";
+    case tq::FileError::Busy: return "файл занят другой программой";
+    default: return std::string("ошибка диска (") + tq::FileErrorName(error) + ")";
+  }
+}
+
+// Qt's own notes (a missing runtime folder of the session, say) are no business of the
+// teacher's: standard error carries the program's one-line messages only.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "tallyquin-sheet: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tq::sheet;
+  if (const auto status = tq::AnswerHelpOrVersion(argc, argv, "tallyquin-sheet", kUsage))
+    return *status;
+  const auto parsed = ParseRequest(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
+  const Request& request = std::get<Request>(parsed);
+
+  const auto built = BuildDocument(request, std::random_device{}());
+  if (const auto* refusal = std::get_if<Refusal>(&built)) return Refuse(*refusal);
+  const SheetDocument& document = std::get<SheetDocument>(built);
+
+  // The fonts need a GUI application; the offscreen platform needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQt);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QGuiApplication application(qtArgc, qtArgv);
+  const std::string pdf = RenderPdf(document);
+
+  const std::string path = OutPath(request);
+  if (const tq::FileError error = WriteWhole(path, pdf); error != tq::FileError::None)
+    return Refuse({"листы не записаны: " + path + ": " + Reason(error), kNotWritten});
+  // Said once the sheets, which say it too, are written.
+  if (document.source != SettingsSource::File)
+    std::fprintf(stderr, "tallyquin-sheet: %s\n", SettingsNote(document.source).c_str());
+  std::printf("Листы: %s (вариантов %zu, код %u)\n", path.c_str(), document.variants.size(),
+              document.seed);
+  if (request.open) Show(path);
+  return kWritten;
+}

@@ -1,0 +1,136 @@
+#include "sheet/sheet_files.h"
+
+#include <cstdint>
+
+#include "card/card_names.h"
+#include "settings/settings_file.h"
+
+namespace tq::sheet {
+namespace {
+
+// The whole content of a file, at most `most` bytes; none when it cannot be opened, cannot be
+// read to its end, or is longer.
+std::optional<std::string> ReadWhole(FileSystem& fs, const std::string& name, size_t most) {
+  const auto opened = fs.OpenRead(name);
+  if (opened.error != FileError::None) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  bool whole = true;
+  for (;;) {
+    const auto got = fs.Read(opened.handle, buffer, sizeof buffer);
+    if (got.error != FileError::None || bytes.size() + got.bytes > most) {
+      whole = false;
+      break;
+    }
+    if (got.bytes == 0) break;
+    bytes.append(buffer, got.bytes);
+  }
+  fs.Close(opened.handle);
+  if (!whole) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SettingsNote(SettingsSource source) {
+  switch (source) {
+    case SettingsSource::File: return {};
+    case SettingsSource::Missing:
+      return "Файла настроек zolv.cfg в папке нет: взяты настройки по умолчанию.";
+    case SettingsSource::Damaged:
+      return "Файл настроек zolv.cfg повреждён или не читается: взяты настройки по умолчанию.";
+  }
+  return {};
+}
+
+LoadedSettings ReadSettings(const std::string& folder) {
+  DiskFileSystem fs(folder);
+  LoadedSettings loaded{SheetSettings::Defaults(), SettingsSource::File};
+  if (fs.Kind(kSettingsFileName) == EntryKind::None) {
+    loaded.source = SettingsSource::Missing;
+    return loaded;
+  }
+  // A settings file is a few bytes; anything far longer is not one.
+  const auto bytes = ReadWhole(fs, kSettingsFileName, 4096);
+  if (!bytes || !IsWholeSettingsFile(*bytes)) {
+    loaded.source = SettingsSource::Damaged;
+    return loaded;
+  }
+  // One byte a setting, the value plus 100, as the window loads them.
+  const auto value = [&](size_t i) {
+    return static_cast<unsigned char>((*bytes)[i]) - kSettingsByteOffset;
+  };
+  SheetSettings& s = loaded.settings;
+  s.digits = value(0);
+  s.pairs = value(1);
+  s.problems = value(2);
+  s.places = value(3);
+  s.minus = static_cast<int16_t>(value(4));
+  s.division = static_cast<int16_t>(value(5));
+  return loaded;
+}
+
+std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most) {
+  DiskFileSystem fs(FolderOf(path));
+  auto bytes = ReadWhole(fs, NameOf(path), most);
+  if (!bytes) return std::nullopt;
+  if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= bytes->size()) {
+    size_t end = bytes->find('\n', start);
+    if (end == std::string::npos) end = bytes->size();
+    std::string line = bytes->substr(start, end - start);
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos) {
+      const size_t last = line.find_last_not_of(" \t\r");
+      names.push_back(line.substr(first, last - first + 1));
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+bool IsProgramFileName(const std::string& name) {
+  return MayPassForACard(name) || IsSettingsFileName(name);
+}
+
+FileError WriteWhole(const std::string& path, const std::string& bytes) {
+  DiskFileSystem fs(FolderOf(path));
+  const std::string name = NameOf(path);
+  // Only a file (or a link, which the rename replaces, never its target) gives way.
+  if (fs.Kind(name) == EntryKind::Other) return FileError::InTheWay;
+  const std::string part = "." + name + ".part";
+  const auto created = fs.CreateNew(part);
+  if (created.error != FileError::None) return created.error;
+  FileError error = FileError::None;
+  for (size_t done = 0; error == FileError::None && done < bytes.size();) {
+    const auto wrote = fs.Write(created.handle, bytes.data() + done, bytes.size() - done);
+    error = wrote.error;
+    if (error == FileError::None && wrote.bytes == 0) error = FileError::NoSpace;
+    done += wrote.bytes;
+  }
+  if (error == FileError::None) error = fs.Sync(created.handle);
+  const FileError closed = fs.Close(created.handle);
+  if (error == FileError::None) error = closed;
+  if (error == FileError::None) error = fs.Rename(part, name);
+  if (error != FileError::None) {
+    fs.Remove(part);
+    return error;
+  }
+  fs.SyncFolder();
+  return FileError::None;
+}
+
+}  // namespace tq::sheet

@@ -1,0 +1,45 @@
+#pragma once
+// The files a worksheet run reads and writes, all through the runtime's file port: the
+// settings file of the pupils' folder (read only, never put right), the names file, and the
+// PDF, written whole or not at all. Which names the PDF may not take is decided here too.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/file_system.h"
+#include "sheet/worksheet.h"
+
+namespace tq::sheet {
+
+// What became of the settings file: read, missing, or there but not one a save writes.
+enum class SettingsSource { File, Missing, Damaged };
+struct LoadedSettings {
+  SheetSettings settings;  // the defaults unless the file was read
+  SettingsSource source = SettingsSource::File;
+};
+// Reads "zolv.cfg" of `folder` as the window's start-up does, without changing anything in
+// the folder: a file a crash left half written is not put right here, only not used.
+LoadedSettings ReadSettings(const std::string& folder);
+// What a sheet says of settings that were not read from the file (UTF-8); empty when they were.
+std::string SettingsNote(SettingsSource source);
+
+// The lines of a names file (UTF-8, LF or CR LF, an optional byte-order mark), empty lines
+// and surrounding blanks dropped. None when the file cannot be read whole or holds more than
+// `most` bytes.
+std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most);
+
+// Whether `name` (no folder) is a file the program writes in the pupils' folder: a card
+// NAME.xls, its temporary copies NAME_.xls and NAME.xls.new, the settings file zolv.cfg and
+// its new file zolv_.cfg. Letter case is not counted, so that no spelling of them is taken.
+bool IsProgramFileName(const std::string& name);
+
+// Writes `bytes` as the file at `path`: a new file beside it, synced, then renamed into
+// place, the folder synced. On a failure the target is untouched and the new file removed.
+FileError WriteWhole(const std::string& path, const std::string& bytes);
+
+// The folder part and the name part of a path ("." when there is no folder).
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+}  // namespace tq::sheet

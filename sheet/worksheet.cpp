@@ -1,0 +1,219 @@
+#include "sheet/worksheet.h"
+
+#include <cmath>
+#include <random>
+
+#include "drill/drill_run.h"
+#include "drill/problem_generator.h"
+#include "form/context.h"
+#include "form/form.h"
+#include "form/practice_settings.h"
+#include "runtime/numbers.h"
+#include "sheet/seeded_random.h"
+
+namespace tq::sheet {
+namespace {
+
+// The clock of a drill that starts at a fixed second of a morning lesson.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(int seconds) : ms_((10 * 3600 + seconds) * int64_t{1000}) {}
+  int64_t MillisecondsSinceMidnight() override { return ms_; }
+  std::string DateText() override { return {}; }
+
+ private:
+  int64_t ms_;
+};
+
+// A drill's generator shows nothing, asks nothing and touches no card.
+class NoDialogs final : public Dialogs {
+ public:
+  MessageAnswer ShowMessage(const std::string&, MessageStyle, const std::string&) override {
+    return MessageAnswer::Ok;
+  }
+  std::string AskText(const std::string&, const std::string&, const std::string&,
+                      std::optional<ScreenPoint>) override {
+    return {};
+  }
+};
+class NoCard final : public CardOperations {
+ public:
+  bool CreateCard() override { return false; }
+  bool VerifyCard() override { return false; }
+  void RecoverCard() override {}
+  void BeginCardDrill() override {}
+  void AbandonCardDrill() override {}
+  void FinishCardDrill(const DrillResult&) override {}
+  std::string WhyNotWritten() const override { return {}; }
+};
+
+// A file system with nothing in it: the generator reads no file.
+class NoFiles final : public FileSystem {
+ public:
+  Opened OpenRead(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
+  Opened OpenReadOwn(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
+  Opened OpenWrite(const std::string&) override { return {kNoHandle, FileError::ReadOnly}; }
+  Opened CreateNew(const std::string&) override { return {kNoHandle, FileError::ReadOnly}; }
+  Opened Lock(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
+  Transferred Read(Handle, char*, size_t) override { return {0, FileError::Other}; }
+  Transferred Write(Handle, const char*, size_t) override { return {0, FileError::Other}; }
+  FileError Sync(Handle) override { return FileError::Other; }
+  FileError Close(Handle) override { return FileError::Other; }
+  FileError Rename(const std::string&, const std::string&) override { return FileError::ReadOnly; }
+  FileError RenameNew(const std::string&, const std::string&) override {
+    return FileError::ReadOnly;
+  }
+  FileError Remove(const std::string&) override { return FileError::ReadOnly; }
+  FileError SyncFolder() override { return FileError::None; }
+  bool Exists(const std::string&) override { return false; }
+  EntryKind Kind(const std::string&) override { return EntryKind::None; }
+  std::vector<std::string> RegularFiles() override { return {}; }
+  FolderListing List() override { return {}; }
+};
+
+void Append(std::string& to, char c) {
+  switch (c) {
+    case '.': to += ","; break;
+    case '-': to += "−"; break;
+    default: to += c;
+  }
+}
+
+}  // namespace
+
+SheetSettings SheetSettings::Defaults() {
+  const Form form;
+  const PracticeSettings view(form);
+  return {view.Digits(),
+          view.Pairs(),
+          view.Problems(),
+          view.Places(),
+          form.Value(ControlId::Check2),
+          form.Value(ControlId::Check3)};
+}
+
+Variant DrawDrill(const SheetSettings& settings, int seconds, RandomSource& random) {
+  Form form;
+  form.PupilTypes(ControlId::Text5, PlainNumberText(settings.digits));
+  form.PupilTypes(ControlId::Text6, PlainNumberText(settings.pairs));
+  form.PupilTypes(ControlId::Text7, PlainNumberText(settings.problems));
+  form.PupilTypes(ControlId::Text1, PlainNumberText(settings.places));
+  form.PupilSetsValue(ControlId::Check2, settings.minus);
+  form.PupilSetsValue(ControlId::Check3, settings.division);
+  NoDialogs dialogs;
+  FixedClock clock(seconds);
+  NoFiles files;
+  NoCard card;
+  Services services(dialogs, clock, random, files);
+  Context context{form, services, card};
+
+  Variant variant;
+  variant.seconds = seconds;
+  const DrillSetUp drill = SetUpDrill(context);
+  const double problems = PracticeSettings(form).Problems();
+  for (double i = 1; i <= problems; ++i) {
+    BuildProblem(context, drill);
+    variant.problems.push_back({form.ExpressionText, form.CorrectAnswer});
+  }
+  return variant;
+}
+
+std::vector<Variant> DrawVariants(const SheetSettings& settings, uint32_t seed, int count) {
+  SeededRandom random(seed);
+  // The seconds come from a sequence of their own, so that the problems' sequence is exactly
+  // the draws the drills make.
+  std::mt19937 seconds(seed ^ 0x9e3779b9u);
+  std::vector<Variant> variants;
+  for (int i = 0; i < count; ++i)
+    variants.push_back(DrawDrill(settings, static_cast<int>(seconds() % 60), random));
+  return variants;
+}
+
+std::vector<std::string> PaperTerms(const std::string& programText) {
+  std::vector<std::string> terms;
+  std::string term;
+  for (size_t i = 0; i < programText.size(); ++i) {
+    const char c = programText[i];
+    if (c == '=') break;
+    // A sign text is the sign and one blank: "+ " or "- ".
+    if ((c == '+' || c == '-') && i + 1 < programText.size() && programText[i + 1] == ' ') {
+      if (!term.empty()) terms.push_back(term);
+      term = c == '+' ? "+ " : "− ";
+      ++i;
+      continue;
+    }
+    if (c == '*') {
+      term += " · ";
+    } else if (c == '/') {
+      term += " : ";
+    } else {
+      Append(term, c);
+    }
+  }
+  if (!term.empty()) terms.push_back(term);
+  // A first term that is subtracted reads "−55 · 32", its minus against the number.
+  if (!terms.empty() && terms.front().starts_with("− ")) terms.front().erase(3, 1);
+  return terms;
+}
+
+std::string PaperProblem(const std::string& programText) {
+  std::string text;
+  for (const std::string& term : PaperTerms(programText)) {
+    if (!text.empty()) text += ' ';
+    text += term;
+  }
+  return text;
+}
+
+// The value as the program prints it when the pupil who types that text is judged right;
+// otherwise (the program's 7 digits do not always name one float: 108.77000427 prints as
+// 108.77, which reads as another float) the fewest further digits that do.
+std::string AcceptedText(float value) {
+  const std::string printed = SignedNumberText(value);
+  if (!std::isfinite(value) || AnswerIsRight(printed, value)) return printed;
+  const double exact = value;
+  for (int digits = 8; digits <= 9; ++digits) {
+    // The value rounded to `digits` significant digits, as the double nearest that decimal.
+    const int scale = digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(exact))));
+    const double power = std::pow(10.0, std::abs(scale));
+    const double rounded =
+        scale >= 0 ? std::round(exact * power) / power : std::round(exact / power) * power;
+    const std::string text = SignedNumberText(rounded);
+    if (AnswerIsRight(text, value)) return text;
+  }
+  return SignedNumberText(exact);  // all of a float's digits: always the float itself
+}
+
+std::string PaperNumber(float value) {
+  const std::string printed = AcceptedText(value);
+  std::string paper;
+  // The sign position is a blank for a value that is not negative.
+  for (size_t i = printed[0] == ' ' ? 1 : 0; i < printed.size(); ++i) {
+    // An exponent's sign ("1E+08", "1E-05") stays as printed, a hyphen-minus.
+    if (printed[i] == '-' && i > 0 && printed[i - 1] == 'E') {
+      paper += '-';
+    } else {
+      Append(paper, printed[i]);
+    }
+  }
+  // The program prints no 0 before the point (" .5"); on paper a 0 stands there.
+  if (paper.starts_with(",")) paper.insert(0, "0");
+  if (paper.starts_with("−,")) paper.insert(3, "0");
+  return paper;
+}
+
+std::string SettingsInWords(const SheetSettings& s) {
+  const auto number = [](double v) { return PlainNumberText(v); };
+  std::string words = "Знаков в числе: " + number(s.digits) +
+                      "; слагаемых в примере: " + number(s.pairs) +
+                      "; примеров: " + number(s.problems) +
+                      "; вычитание: " + (s.minus == 1 ? "да" : "нет") + "; деление: ";
+  if (s.division == 1) {
+    words += "да, частное до " + number(s.places) + " знаков после запятой, без округления";
+  } else {
+    words += "нет";
+  }
+  return words;
+}
+
+}  // namespace tq::sheet
