@@ -46,6 +46,16 @@ def fmt_range(values, digits=3):
     return f"{med:.{digits}f} [{lo:.{digits}f}, {hi:.{digits}f}]"
 
 
+def stop(process):
+    """Ends a measured program as its window's close would, or kills it when it hangs."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Display:
     """A private Xvfb server; the display number comes from Xvfb itself."""
 
@@ -225,12 +235,7 @@ class Bench:
             after, end = self.wakeups(process.pid), time.monotonic()
             return rss, pss, (after - before) / (end - start)
         finally:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            stop(process)
             shutil.rmtree(folder, ignore_errors=True)
 
     def side_by_side_pss(self, program, reference, env, title, settle):
@@ -255,12 +260,7 @@ class Bench:
             return tuple(self.smaps_rollup(p.pid)[1] for p in processes)
         finally:
             for process in processes:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+                stop(process)
             for folder in folders:
                 shutil.rmtree(folder, ignore_errors=True)
 
