@@ -288,7 +288,8 @@ class Worker:
                 live.kill()
             self.figures["runs"] += 1
             self.figures["kills"] += 1
-            left = set(os.listdir(self.folder)) - {CARD, "zolv.cfg"}
+            # The folder's lock file stays for good; anything else was being written.
+            left = set(os.listdir(self.folder)) - {CARD, "zolv.cfg", ".zolv.lock"}
             if left:  # the kill came in the middle of a file's replacement
                 self.figures["kills_leaving_files"] += 1
             self.check(after_kill=True)
