@@ -54,6 +54,17 @@ def fmt(values, scale=1.0, digits=1, unit=""):
             f"{max(values) * scale:.{digits}f}]")
 
 
+def print_table(title, rows):
+    """The figures as a table under `title`: each row figure, program, reference, ratio, target
+    and verdict; then the machine's load, which the figures depend on."""
+    print(f"\n== {title} (median [min, max]) ==")
+    head = ("figure", "program", "reference", "ratio", "target", "")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
+    for row in [head] + rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
+    print(f"note: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}")
+
+
 def make(maker, folder, cards, rows, first=0):
     os.makedirs(folder)
     return int(subprocess.run([maker, folder, str(cards), str(rows), str(first)], check=True,
@@ -154,13 +165,7 @@ def main():
                          "met" if statistics.median(ratio) < 1 else "MISSED"))
             shutil.rmtree(folder)
 
-        print("\n== Class report: ratios against references measured in this run "
-              "(median [min, max]) ==")
-        head = ("figure", "program", "reference", "ratio", "target", "")
-        widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
-        for row in [head] + rows:
-            print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
-        print(f"note: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}")
+        print_table("Class report: ratios against references measured in this run", rows)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

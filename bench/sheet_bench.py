@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from report_bench import fmt, run  # one timing and one way of printing for both
+from report_bench import fmt, print_table, run  # one timing and one way of printing for both
 
 VARIANTS, PROBLEMS = 30, 40
 SETTINGS = ["--digits", "2", "--pairs", "4", "--problems", str(PROBLEMS), "--minus", "1",
@@ -120,13 +120,7 @@ def main():
                fmt(ref_times, 1000, 1, " ms") + " (headless Chromium, the same page to PDF)",
                fmt(ratios, 1, 3), f"<= {TARGET:.2f}",
                "met" if statistics.median(ratios) <= TARGET else "MISSED")
-        print("\n== Worksheets: ratio against a reference measured in this run "
-              "(median [min, max]) ==")
-        head = ("figure", "program", "reference", "ratio", "target", "")
-        widths = [max(len(str(r[i])) for r in (row, head)) for i in range(6)]
-        for line in (head, row):
-            print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
-        print(f"note: {os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}")
+        print_table("Worksheets: ratio against a reference measured in this run", [row])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
