@@ -126,17 +126,30 @@ class Display:
 class Program:
     """The real tallyquin in a folder of its own."""
 
+    # Whether to wait for the window to stand still once shown and keep where it opened.
+    RECORD_OPENING = False
+
     def __init__(self, display, binary, places):
         self.d = display
         self.places = places
         self.folder = tempfile.mkdtemp(prefix="tq-keeper-")
         self.proc = subprocess.Popen([binary], cwd=self.folder, env=display.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.wid = wait_for("the main window", lambda: self.d.visible()[:1], timeout=10)[0]
-        # The place the frame takes for a move request of 0, 0 (a manager may shift it).
-        self.move_request(100, 100)
-        fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
-        self.shift = (fx - 100, fy - 100)
+        try:
+            self.wid = wait_for("the main window", lambda: self.main_windows()[:1],
+                                timeout=10)[0]
+            self.opened_at = self.settled()[:2] if self.RECORD_OPENING else None
+            # The place the frame takes for a move request of 0, 0 (a manager may shift it).
+            self.move_request(100, 100)
+            fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
+            self.shift = (fx - 100, fy - 100)
+        except Failure:
+            self.close()
+            raise
+
+    def main_windows(self):
+        """The shown windows that may be the program's main window."""
+        return self.d.visible()
 
     def close(self):
         self.proc.kill()

@@ -76,24 +76,14 @@ class Session(Display):
 
 
 class MutterProgram(Program):
-    """The real tallyquin in a folder of its own, started as the menu starts it."""
+    """The real tallyquin in a folder of its own, started as the menu starts it: its main
+    window is the X window of its process with the program's size (Qt's leader window carries
+    the title as well), and where it opened is kept."""
 
-    def __init__(self, session, binary, places):
-        self.d = session
-        self.places = places
-        self.folder = tempfile.mkdtemp(prefix="tq-mutter-")
-        self.proc = subprocess.Popen([binary], cwd=self.folder, env=session.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            self.wid = wait_for("the main window as an X window",
-                                lambda: session.windows_of(self.proc.pid), timeout=10)[0]
-            self.opened_at = self.settled()[:2]
-            self.move_request(100, 100)
-            fx, fy, _, _ = wait_for("the first move", lambda: self.settled())
-            self.shift = (fx - 100, fy - 100)
-        except Failure:
-            self.close()
-            raise
+    RECORD_OPENING = True
+
+    def main_windows(self):
+        return self.d.windows_of(self.proc.pid)
 
     def close(self):
         self.proc.kill()
