@@ -12,7 +12,11 @@ namespace {
 TEST_F(DesktopTest, HiDpiWindowKeepsItsProportions) {
   QScreen* screen = widget().screen();
   const double ratio = screen->devicePixelRatio();
-  if (screen->logicalDotsPerInch() * ratio != 192) GTEST_SKIP() << "not a 192 DPI screen";
+  if (screen->logicalDotsPerInch() * ratio != 192) {
+    GTEST_SKIP() << "skipped: the screen has " << screen->logicalDotsPerInch() * ratio
+                 << " DPI, not 192; desktop.hidpi_scaling0 and desktop.hidpi_scaling1 run this "
+                    "test on a 192 DPI screen";
+  }
   EXPECT_EQ(widget().twipsPerPixel(), 1440 / screen->logicalDotsPerInch());
   // In device pixels: 7.5 twips a pixel.
   EXPECT_EQ(widget().size() * ratio, QSize(996, 438));
