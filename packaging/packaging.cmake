@@ -91,13 +91,15 @@ include(CPack)
 if(TALLYQUIN_TESTS AND TARGET tallyquin)
   add_test(NAME packaging.deb
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_deb.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(packaging.deb PROPERTIES TIMEOUT 300)
+  set_tests_properties(packaging.deb PROPERTIES TIMEOUT 300 LABELS logic)
   # The launchers' reading of tallyquin.conf, a table of files.
   add_test(NAME packaging.launch_conf
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60)
+  set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60 LABELS logic)
   # A class of two pupils and a teacher, as local users, through the installed launchers.
   add_test(NAME packaging.class_folders
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/class_folders_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(packaging.class_folders PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+  # It makes and removes users of the machine: a reliability check, not a logic test.
+  set_tests_properties(packaging.class_folders PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+                       LABELS reliability)
 endif()
