@@ -18,31 +18,20 @@ import argparse
 import os
 import random
 import re
-import selectors
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, Live  # noqa: E402
+
 PUPIL = "Owl"
 CARD = PUPIL + ".xls"
 COPY = PUPIL + "_.xls"
-HEADING = [
-    "<html><title>" + PUPIL + "____Tallyquin</title><table><tr><td>&nbsp</td><td>",
-    None,  # the signature line: taken from the first whole card seen
-    "</tr><tr>&nbsp</tr><tr><td>&nbsp</td><td><h3>Table of results</h3></td></tr>",
-    "<td>&nbsp</td><td><table border=2><tr><td rowspan=2>Date</td><td rowspan=2>Number</td>"
-    "<td rowspan=2>Couples</td><td rowspan=2>Dig</td><td rowspan=2>+-</td><td rowspan=2>*/</td>"
-    "<td colspan=3>Solved</td><td rowspan=2>Time</td><td rowspan=2>Comments</td></tr>",
-    "<tr><td>From</td><td>+</td><td>%</td></tr>",
-]
-CLOSING = ["</table>", "</td></tr></table>", "</html>"]
 ROW = re.compile(r"^<tr><td>(?:[^<]*</td><td>){10}([^<]*)</td></tr>$")
-DIALOG = re.compile(r'^(ask|message) ')
-TIMEOUT = 30.0  # seconds a live run may take to answer one line
 
 
 def add_figures_option(parser):
@@ -52,86 +41,9 @@ def add_figures_option(parser):
     parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
 
 
-class Failure(Exception):
-    pass
-
-
 def settings_bytes(text1):
     """zolv.cfg as a save writes it for the fields this loop types, with Owl signed in."""
     return bytes([101, 101, 101, 100 + text1, 100, 100]) + b"\r\nOwl\r\n"
-
-
-class Live:
-    """One run of the driver in `folder`, driven line by line."""
-
-    def __init__(self, driver, folder):
-        self.proc = subprocess.Popen([driver], cwd=folder, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.selector = selectors.DefaultSelector()
-        self.selector.register(self.proc.stdout, selectors.EVENT_READ)
-        self.pending = b""
-        self.transcript = []
-
-    def send(self, line):
-        self.proc.stdin.write((line + "\n").encode("utf-8"))
-        self.proc.stdin.flush()
-
-    def read_line(self):
-        deadline = time.monotonic() + TIMEOUT
-        while b"\n" not in self.pending:
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.selector.select(left):
-                raise Failure("the driver gave no answer in time; transcript tail: %r"
-                              % self.transcript[-5:])
-            chunk = os.read(self.proc.stdout.fileno(), 65536)
-            if not chunk:
-                raise Failure("the driver ended early (status %s); transcript tail: %r"
-                              % (self.proc.wait(), self.transcript[-5:]))
-            self.pending += chunk
-        line, self.pending = self.pending.split(b"\n", 1)
-        text = line.decode("utf-8", "replace")
-        self.transcript.append(text)
-        if text.startswith("error "):
-            raise Failure("script fault: " + text)
-        return text
-
-    def until_idle(self):
-        """Sends `state` and reads to its end; returns the dialog line that is open, if any."""
-        self.send("state")
-        opened = None
-        while True:
-            line = self.read_line()
-            if line == "end":
-                return opened
-            if DIALOG.match(line):
-                opened = line
-
-    def kill(self):
-        try:
-            self.proc.send_signal(signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.proc.wait()
-        self.close_pipes()
-
-    def finish(self):
-        self.proc.stdin.close()
-        while True:  # the rest of the transcript, then the exit status
-            chunk = os.read(self.proc.stdout.fileno(), 65536)
-            if not chunk:
-                break
-        status = self.proc.wait()
-        self.close_pipes()
-        if status != 0:
-            raise Failure("the driver ended with status %d" % status)
-
-    def close_pipes(self):
-        self.selector.close()
-        for pipe in (self.proc.stdin, self.proc.stdout):
-            try:
-                pipe.close()
-            except (BrokenPipeError, OSError):
-                pass
 
 
 def read_card(path, signature=None):
@@ -149,10 +61,10 @@ def read_card(path, signature=None):
         raise damaged("the card does not end in CR LF")
     lines.pop()
     if signature is None and len(lines) > 1:
-        signature = lines[1]
-    if lines[:5] != [signature if h is None else h for h in HEADING]:
+        signature = lines[1]  # the first whole card seen gives the signature line
+    if lines[:5] != rig.card_heading(PUPIL, signature):
         raise damaged("the heading is wrong")
-    if len(lines) < 8 or lines[-3:] != CLOSING:
+    if len(lines) < 8 or lines[-3:] != rig.CLOSING:
         raise damaged("the card does not end in the three closing lines")
     comments = []
     for line in lines[5:-3]:

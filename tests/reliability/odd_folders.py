@@ -17,8 +17,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from crash_loop import CARD, Failure, Live  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, Live  # noqa: E402
+from crash_loop import CARD  # noqa: E402
 from real_faults import drill  # noqa: E402
 
 NOBODY = 65534
@@ -114,21 +116,16 @@ def lockless_folder(base, driver, no_locks):
 
 def main():
     driver, no_locks = (os.path.abspath(p) for p in sys.argv[1:3])
-    if os.getuid() != 0:
-        print("skipped: becoming another user takes root")
-        return 77
+    rig.need_root("becoming another user takes root")
     base = tempfile.mkdtemp(prefix="tq-odd-folders-")
     os.chmod(base, 0o755)
     try:
         unlistable_folder(base, driver)
         lockless_folder(base, driver, no_locks)
-    except Failure as e:
-        print("FAILED: %s" % e)
-        return 1
     finally:
         shutil.rmtree(base, ignore_errors=True)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

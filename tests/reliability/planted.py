@@ -21,12 +21,13 @@ import stat
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import crash_loop  # noqa: E402
-from crash_loop import add_figures_option, CARD, COPY, Failure  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure  # noqa: E402
+from crash_loop import add_figures_option, CARD, COPY, PUPIL  # noqa: E402
 from real_faults import run  # noqa: E402
 
-crash_loop.TIMEOUT = 10.0  # seconds for one answer of the driver: a hang fails the case
+ANSWER_TIMEOUT = 10.0  # seconds for one answer of the driver: a hang fails the case
 
 SETTINGS, NEW_SETTINGS, NEW_CARD = "zolv.cfg", "zolv_.cfg", CARD + ".new"
 NAMES = (NEW_SETTINGS, NEW_CARD, COPY, CARD, SETTINGS)
@@ -53,21 +54,18 @@ ROUTINE = ("Правильно", ", а не ", "Вы решили", "Ла-а-а-
 
 
 def row(comment):
-    return ("<tr><td>01-01-2000</td><td>1</td><td>1</td><td>1</td><td>0</td><td>-</td>"
-            "<td>1</td><td> 1</td><td> 100</td><td> 0</td><td>%s</td></tr>" % comment)
+    """A drill of one problem, solved, on the driver's date."""
+    return rig.card_row("01-01-2000", 1, 1, 100, 0, comment)
 
 
 def card_bytes(signature, rows):
-    heading = list(crash_loop.HEADING)
-    heading[1] = signature
-    lines = heading + rows + crash_loop.CLOSING
-    return ("\r\n".join(lines) + "\r\n").encode("cp1251")
+    return rig.card_bytes(PUPIL, rows, signature)
 
 
 def conversation(driver, folder, comment):
     """Owl signs in, saves the settings and runs a drill; the transcript."""
     return run(driver, folder, ["click Label4", "type Text5 1", "type Text6 1", "type Text7 1",
-                                "click Command1", "click Command2"], comment)
+                                "click Command1", "click Command2"], comment, ANSWER_TIMEOUT)
 
 
 def signature_of(driver):

@@ -21,11 +21,12 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, Live  # noqa: E402
 from crash_loop import (  # noqa: E402
-    add_figures_option, CARD, COPY, Failure, Live, answer, check_rows, read_card)
+    add_figures_option, CARD, COPY, answer, check_rows, read_card)
 
-SKIP = 77
 OLD_SETTINGS = b"gixfed\r\nOwl\r\n"  # 3, 5, 20, 2, minus ticked, division clear; Owl
 
 
@@ -105,9 +106,10 @@ def use_inodes(folder):
             return
 
 
-def run(driver, folder, lines, comment="Usual day"):
-    """Runs `lines` in `folder`, answering the dialogs that open; the transcript."""
-    live = Live(driver, folder)
+def run(driver, folder, lines, comment="Usual day", timeout=rig.ANSWER_TIMEOUT):
+    """Runs `lines` in `folder`, answering the dialogs that open; the transcript. An answer
+    of the driver that takes longer than `timeout` fails."""
+    live = Live(driver, folder, timeout)
     try:
         for line in lines:
             live.send(line)
@@ -300,7 +302,7 @@ def main():
             if args.figures:
                 with open(args.figures, "a") as out:
                     out.write("real.skipped=1\n")
-            return SKIP
+            return rig.SKIP
         cases = Cases(driver, mounts)
         cases.case("settings save, read-only folder", cases.settings_read_only)
         cases.case("settings save, full disk", lambda: cases.settings_full("size=64k", fill))

@@ -17,20 +17,17 @@ import errno
 import fcntl
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure  # noqa: E402
+
 BUSY = 'busy "Программа уже открыта в этой папке."'
 WAIT = 10.0
-
-
-class Failure(Exception):
-    pass
-
-
 LOCK_FILE = ".zolv.lock"
 
 
@@ -51,45 +48,32 @@ def folder_taken(folder):
         os.close(fd)
 
 
-def wait_until(what, test):
-    deadline = time.monotonic() + WAIT
-    while not test():
-        if time.monotonic() > deadline:
-            raise Failure("gave up waiting: " + what)
-        time.sleep(0.02)
-
-
 def desktop(program, folder):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
-    return subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    """The window's program on the offscreen platform in `folder`."""
+    return rig.Tallyquin(program, folder=folder)
 
 
 def script(driver, folder, text="state\n"):
     result = subprocess.run([driver], cwd=folder, input=text.encode(), stdout=subprocess.PIPE,
-                            timeout=WAIT)
+                            env=rig.clean_env(), timeout=WAIT)
     return result.returncode, result.stdout.decode("utf-8").splitlines()
-
-
-def kill(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGKILL)
-    proc.wait()
 
 
 def check(program, driver, folder, other):
     first = desktop(program, folder)
     try:
-        wait_until("the first program takes the folder", lambda: folder_taken(folder))
+        rig.wait_for("the first program to take the folder", lambda: folder_taken(folder),
+                     timeout=WAIT)
         second = desktop(program, folder)
         try:
-            status = second.wait(timeout=WAIT)
+            status = second.proc.wait(timeout=WAIT)
         except subprocess.TimeoutExpired:
-            kill(second)
             raise Failure("a second desktop start did not end")
+        finally:
+            second.stop()
         if status != 0:
             raise Failure("a second desktop start ended with status %d" % status)
-        if first.poll() is not None:
+        if first.proc.poll() is not None:
             raise Failure("the running program ended when a second one started")
         status, lines = script(driver, folder)
         if (status, lines) != (3, [BUSY]):
@@ -98,7 +82,7 @@ def check(program, driver, folder, other):
         if status != 0 or lines[:1] != ["state"]:
             raise Failure("the driver in another folder gave %d %r" % (status, lines[:2]))
     finally:
-        kill(first)
+        first.stop()
     # The kernel has dropped the lock with the process: a start works at once.
     status, lines = script(driver, folder)
     if status != 0 or lines[:1] != ["state"]:
@@ -114,9 +98,9 @@ def double_start(program, folder, rounds=10):
         both = [desktop(program, folder), desktop(program, folder)]
         try:
             deadline = time.monotonic() + WAIT
-            while all(p.poll() is None for p in both) and time.monotonic() < deadline:
+            while all(p.proc.poll() is None for p in both) and time.monotonic() < deadline:
                 time.sleep(0.01)
-            ended = [p for p in both if p.poll() is not None]
+            ended = [p.proc for p in both if p.proc.poll() is not None]
             if len(ended) != 1:
                 raise Failure("of two starts at once, %d ended" % len(ended))
             if ended[0].returncode != 0:
@@ -124,7 +108,7 @@ def double_start(program, folder, rounds=10):
                               % ended[0].returncode)
         finally:
             for p in both:
-                kill(p)
+                p.stop()
 
 
 def main():
@@ -144,9 +128,6 @@ def main():
             raise Failure("the guard left files in the folder: %r" % sorted(leftovers))
         if os.path.getsize(os.path.join(folder, LOCK_FILE)) != 0:
             raise Failure("the lock file holds something")
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
     finally:
         shutil.rmtree(base, ignore_errors=True)
     print("single instance: a second start brought the first forward, the driver was told "
@@ -155,4 +136,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

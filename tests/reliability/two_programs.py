@@ -27,9 +27,9 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from crash_loop import (  # noqa: E402
-    add_figures_option, CARD, Failure, Live, answer, check_rows, read_card)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from rig import Failure, Live  # noqa: E402
+from crash_loop import add_figures_option, CARD, answer, check_rows, read_card  # noqa: E402
 
 BUSY = 'busy "Программа уже открыта в этой папке."'
 BUSY_STATUS = 3
