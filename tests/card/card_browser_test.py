@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 CHROMIUM = "/usr/bin/chromium"
 
 SCRIPT = """click Label4
@@ -80,14 +83,13 @@ class Tables(html.parser.HTMLParser):
 def main():
     driver = sys.argv[1]
     if not os.path.exists(CHROMIUM):
-        print("no browser at", CHROMIUM)
-        return 77
+        raise rig.Skip(f"no browser at {CHROMIUM}")
     work = tempfile.mkdtemp()
     try:
         with open(os.path.join(work, "card.script"), "w", encoding="utf-8") as f:
             f.write(SCRIPT)
         subprocess.run([driver, "card.script"], cwd=work, check=True, stdout=subprocess.DEVNULL,
-                       timeout=60)
+                       env=rig.clean_env(), timeout=60)
         # The same bytes under a name a browser renders rather than downloads.
         shutil.copy(os.path.join(work, "Owl.xls"), os.path.join(work, "Owl.html"))
         profile = os.path.join(work, "profile")
@@ -108,12 +110,8 @@ def main():
     texts = lambda rows: [["".join(c) for c in r] for r in rows]
     results = [t for t in parser.tables if t["attrs"].get("border") == "2"]
     outer = [t for t in parser.tables if t["attrs"].get("border") is None]
-    failures = []
-
-    def expect(what, got, want):
-        if got != want:
-            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
-
+    checks = rig.Checks()
+    expect = checks.expect
     expect("results tables", len(results), 1)
     expect("outer tables", len(outer), 1)
     if len(results) == 1 and len(outer) == 1:
@@ -131,12 +129,9 @@ def main():
         expect("outer first row", [first[0], first[1].strip()], ["\xa0", "Tallyquin"])
         expect("outer last row, first cell", texts(outer[0]["rows"])[-1][0], "\xa0")
 
-    for f in failures:
-        print(f)
-    if not failures:
-        print("card reads as a table in the browser:", len(results[0]["rows"]) - 2, "rows")
-    return 1 if failures else 0
+    return checks.status("card reads as a table in the browser: %d rows"
+                         % (len(results[0]["rows"]) - 2 if results else 0))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

@@ -18,8 +18,9 @@ import subprocess
 import sys
 import tempfile
 
-from report_checks import Checks, report_of_fixture
-from report_figures_test import put, row
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from rig import Checks, card_row as row  # noqa: E402
+from report_checks import put, report_of_fixture  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 

@@ -1,29 +1,20 @@
-"""What the class report's tests share: a list of failed expectations that ends the test with
-its status, and the report made from a copy of the fixture in a temporary folder."""
+"""What the class report's tests share: cards put into a folder, and the report made from a
+copy of the fixture in a temporary folder."""
 
 import os
 import shutil
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
 
 
-class Checks:
-    def __init__(self):
-        self.failures = []
-
-    def expect(self, what, got, want):
-        if got != want:
-            self.failures.append(f"{what}:\n  got  {got!r}\n  want {want!r}")
-
-    def fail(self, text):
-        self.failures.append(text)
-
-    def status(self, success_line):
-        """Prints the failures, or `success_line`; 0 when none failed, else 1."""
-        for f in self.failures:
-            print(f)
-        if not self.failures:
-            print(success_line)
-        return 1 if self.failures else 0
+def put(folder, name, rows):
+    """The card of the pupil `name` with `rows`, whole, in `folder`."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".xls"), "wb") as f:
+        f.write(rig.card_bytes(name, rows))
 
 
 def report_of_fixture(program, fixture, work):

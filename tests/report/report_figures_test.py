@@ -18,35 +18,9 @@ import sys
 import tempfile
 import time
 
-from report_checks import Checks
-
-SIGNATURE = '<meta charset="windows-1251"><b>Tallyquin</b></td>'
-HEADING = [
-    "</tr><tr>&nbsp</tr><tr><td>&nbsp</td><td><h3>Table of results</h3></td></tr>",
-    "<td>&nbsp</td><td><table border=2><tr><td rowspan=2>Date</td><td rowspan=2>Number</td>"
-    "<td rowspan=2>Couples</td><td rowspan=2>Dig</td><td rowspan=2>+-</td><td rowspan=2>*/</td>"
-    "<td colspan=3>Solved</td><td rowspan=2>Time</td><td rowspan=2>Comments</td></tr>",
-    "<tr><td>From</td><td>+</td><td>%</td></tr>",
-]
-CLOSING = ["</table>", "</td></tr></table>", "</html>"]
-
-
-def row(date, problems, right, percent, seconds, comment="Usual day", minus="0"):
-    cells = [date, str(problems), "1", "1", minus, "-", str(problems), f" {right}", f" {percent}",
-             f" {seconds}", comment]
-    return "<tr><td>" + "</td><td>".join(cells) + "</td></tr>"
-
-
-def card(name, rows):
-    lines = [f"<html><title>{name}____Tallyquin</title><table><tr><td>&nbsp</td><td>",
-             SIGNATURE] + HEADING + rows + CLOSING
-    return "".join(line + "\r\n" for line in lines).encode("cp1251")
-
-
-def put(folder, name, rows):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name + ".xls"), "wb") as f:
-        f.write(card(name, rows))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from rig import Checks, card_bytes, card_row as row  # noqa: E402
+from report_checks import put  # noqa: E402
 
 
 class Page(html.parser.HTMLParser):
@@ -191,7 +165,7 @@ def main():
         put(w, "Owl", [row(day, 10, 8, 80, 30)])
         for other in ("Owl2.xls", "abcdefghijklm.xls", "O w.xls"):
             with open(os.path.join(w, other), "wb") as f:
-                f.write(card("Owl", []))
+                f.write(card_bytes("Owl", []))
         r = Run(program, w, [w])
         for other in ("Owl2.xls", "abcdefghijklm.xls", "O w.xls"):
             if other not in r.page.notes:

@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from report_checks import Checks
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from rig import Checks  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

@@ -16,7 +16,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from report_checks import Checks, report_of_fixture
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from rig import Checks  # noqa: E402
+from report_checks import report_of_fixture  # noqa: E402
 
 SSCONVERT = "/usr/bin/ssconvert"
 GNM = "{http://www.gnumeric.org/v10.dtd}"

@@ -16,6 +16,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 SHEET = None
 
 
@@ -25,7 +28,8 @@ def f32(x):
 
 
 def run(args, cwd):
-    done = subprocess.run([SHEET, *args], cwd=cwd, capture_output=True, text=True, timeout=60)
+    done = subprocess.run([SHEET, *args], cwd=cwd, capture_output=True, text=True,
+                          env=rig.clean_env(), timeout=60)
     return done.returncode, done.stdout, done.stderr
 
 
