@@ -2,21 +2,25 @@
 """atspi_tree.py TALLYQUIN: reads the accessible tree of the real program through at-spi, as a
 screen reader does, and checks the names, roles, descriptions and actions a pupil hears: the
 window, every control, the name prompt opened by the labels' press action, and the answer
-prompt with the problem it asks. Runs inside a session bus on an X display (x_session.sh);
-needs Debian's python3-pyatspi, hence /usr/bin/python3. Ends the program it started."""
+prompt with the problem it asks. Runs on an Xvfb with a session bus of its own; needs Debian's
+python3-pyatspi, hence /usr/bin/python3. Ends the program it started."""
 
 import math
 import os
 import re
+import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 import pyatspi
 from gi.repository import GLib
 
-from checks import check, status, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
+checks = rig.Checks()
+check = checks.check
 
 
 def children(acc):
@@ -160,15 +164,18 @@ def speaks_in_words(program, env):
     # Settings: 2 digits, 4 pairs, 10 problems, 2 places, minus and division ticked.
     with open(os.path.join(work, "zolv.cfg"), "wb") as f:
         f.write(bytes([102, 104, 110, 102, 101, 101]) + b"\r\nvusk\r\n")
-    process = subprocess.Popen([program], cwd=work, env=env)
+    process = rig.Tallyquin(program, env=env, folder=work, stdout=None, stderr=None)
     try:
-        app = wait_for(lambda: application(process.pid), "the program on the accessibility bus")
-        frame = wait_for(lambda: top_level(app, "frame", "Tallyquin"), "the window")
+        app = rig.wait_for("the program on the accessibility bus",
+                           lambda: application(process.pid), timeout=15)
+        frame = rig.wait_for("the window",
+                             lambda: top_level(app, "frame", "Tallyquin"), timeout=15)
         display = find(frame, "text", "Пример")
         press(find(frame, "push button", "Начало"))
         heard_signs = heard_decimal = False
         for _ in range(10):
-            prompt = wait_for(lambda: top_level(app, "dialog", "Tallyquin"), "the answer prompt")
+            prompt = rig.wait_for("the answer prompt",
+                                  lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
             problem = text_of(display)
             words = problem_words(problem)
             check(display.description == words,
@@ -178,7 +185,7 @@ def speaks_in_words(program, env):
             check(prompt.description == words, f"the prompt is described by the words")
             heard_signs = heard_signs or ("- " in problem and "/" in problem)
             press(find(prompt, "push button", "OK"))  # the default 0, wrong: no term is 0
-            verdict = wait_for(lambda: top_level(app, "alert"), "the verdict")
+            verdict = rig.wait_for("the verdict", lambda: top_level(app, "alert"), timeout=15)
             value = "%.7g" % problem_value(problem)
             expected = "Неверно, правильный ответ " + number_words(value)
             check(verdict.description == expected,
@@ -187,27 +194,36 @@ def speaks_in_words(program, env):
                   "the verdict's text is read in words")
             heard_decimal = heard_decimal or "." in value
             press(find(verdict, "push button", "OK"))
-            wait_for(lambda: not top_level(app, "alert"), "the verdict closing", 10)
+            rig.wait_for("the verdict closing", lambda: not top_level(app, "alert"), timeout=10)
             if heard_signs and heard_decimal:
                 break
         check(heard_signs and heard_decimal,
               "a problem with minus and division and a verdict with a decimal were heard")
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        process.stop()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
     program = os.path.realpath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="tq-atspi-")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               LC_ALL="C.UTF-8")
+    # at-spi finds the session bus in the test's own environment.
+    screen = rig.Xvfb((1280, 800), bus=True)
+    screen.enter()
+    try:
+        return read_tree(program, dict(screen.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    finally:
+        screen.close()
+
+
+def read_tree(program, env):
     # The registry first, so that the program finds the accessibility bus as it starts.
     pyatspi.Registry.getDesktop(0)
-    process = subprocess.Popen([program], cwd=work, env=env)
+    process = rig.Tallyquin(program, env=env, prefix="tq-atspi-", stdout=None, stderr=None)
     try:
-        app = wait_for(lambda: application(process.pid), "the program on the accessibility bus")
-        frame = wait_for(lambda: top_level(app, "frame", "Tallyquin"), "a frame named Tallyquin")
+        app = rig.wait_for("the program on the accessibility bus",
+                           lambda: application(process.pid), timeout=15)
+        frame = rig.wait_for("a frame named Tallyquin",
+                             lambda: top_level(app, "frame", "Tallyquin"), timeout=15)
         check(True, "the window is a frame named Tallyquin")
         controls = children(frame)
 
@@ -243,11 +259,11 @@ def main():
         minus = by_name.get(("check box", "Минус"))
         if minus is not None:
             press(minus, "Toggle")
-            wait_for(lambda: minus.getState().contains(pyatspi.STATE_CHECKED),
-                     "the minus box ticked by its Toggle action", 10)
+            rig.wait_for("the minus box ticked by its Toggle action",
+                         lambda: minus.getState().contains(pyatspi.STATE_CHECKED), timeout=10)
             press(minus, "Toggle")
-            wait_for(lambda: not minus.getState().contains(pyatspi.STATE_CHECKED),
-                     "the minus box cleared by its Toggle action", 10)
+            rig.wait_for("the minus box cleared by its Toggle action",
+                         lambda: not minus.getState().contains(pyatspi.STATE_CHECKED), timeout=10)
             check(True, "the minus box toggles through its action")
         # The labels that do nothing on a click offer nothing to press.
         for name in ("Точность (0-4)", "Часть 1. Развитие математических способностей."):
@@ -263,7 +279,8 @@ def main():
 
         # The name label's press action opens the name prompt.
         press(by_name[("label", "Инкогнито")])
-        prompt = wait_for(lambda: top_level(app, "dialog", "Tallyquin"), "the name prompt")
+        prompt = rig.wait_for("the name prompt",
+                              lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
         field = find(prompt, "text")
         check(field is not None and field.name == "Ваше имя, пжлста",
               f"the name prompt's field is named by its prompt ({field and field.name!r})")
@@ -273,14 +290,16 @@ def main():
         check(buttons == ["OK", "Отмена"], f"the prompt's buttons read {buttons}")
         press(find(prompt, "push button", "Отмена"))
         # The refusal of an empty name: a message box, an alert to a screen reader.
-        refusal = wait_for(lambda: top_level(app, "alert"), "the refusal of an empty name")
+        refusal = rig.wait_for("the refusal of an empty name",
+                               lambda: top_level(app, "alert"), timeout=15)
         press(find(refusal, "push button", "OK"))
-        wait_for(lambda: not (top_level(app, "alert") or top_level(app, "dialog")),
-                 "the refusal closing", 10)
+        rig.wait_for("the refusal closing",
+                     lambda: not (top_level(app, "alert") or top_level(app, "dialog")), timeout=10)
 
         # The start button's press runs a drill; the answer prompt carries the problem.
         press(by_name[("push button", "Начало")])
-        prompt = wait_for(lambda: top_level(app, "dialog", "Tallyquin"), "the answer prompt")
+        prompt = rig.wait_for("the answer prompt",
+                              lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
         problem = text_of(by_name[("text", "Пример")])
         field = find(prompt, "text")
         check(problem != "", f"the display shows a problem ({problem!r})")
@@ -291,18 +310,18 @@ def main():
               f"its field is named by the prompt and described by the problem "
               f"({field and field.name!r}, {field and field.description!r})")
         press(find(prompt, "push button", "Отмена"))
-        sure = wait_for(lambda: find(app, "push button", "Да"), "the question whether to stop")
+        sure = rig.wait_for("the question whether to stop",
+                            lambda: find(app, "push button", "Да"), timeout=15)
         press(sure)
-        wait_for(lambda: not (top_level(app, "alert") or top_level(app, "dialog")),
-                 "the drill ending", 10)
+        rig.wait_for("the drill ending",
+                     lambda: not (top_level(app, "alert") or top_level(app, "dialog")), timeout=10)
         check(text_of(by_name[("text", "Пример")]) == "", "the abandoned drill left the "
                                                           "display empty")
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        process.stop()
     speaks_in_words(program, env)
-    return status()
+    return checks.status()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """fixed_look_x11_test.py TALLYQUIN CONTROL_PLACES OUT_DIR: the real program's look under the
-desktop themes a school may run, on a real X server under a window manager (x_session.sh
---openbox): Qt's gtk3 platform theme with GTK's dark Adwaita, and the Adwaita-Dark and Adwaita
+desktop themes a school may run, on a real X server under a window manager (openbox, on an
+Xvfb of its own): Qt's gtk3 platform theme with GTK's dark Adwaita, and the Adwaita-Dark and Adwaita
 styles. Under each, the main window must be the same, pixel for pixel, as under no theme (at
 start, and with a problem typed into the display), and in its dialogs (the sign-in prompt, the
 refusal of an empty name, the answer prompt and the question whether to stop the drill) every
@@ -14,7 +14,6 @@ and /usr/bin/python3. Exit 77 when a theme, xdotool or ImageMagick is not instal
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,9 +21,13 @@ import time
 
 import pyatspi
 
-from atspi_tree import descendants, find, top_level
-from checks import check, status, wait_for
-from keeper_x11_test import read_places
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from atspi_tree import descendants, find, top_level  # noqa: E402
+from keeper_x11_test import read_places  # noqa: E402
+
+checks = rig.Checks()
+check = checks.check
 
 LOOKS = [
     # name, environment, the Qt plugin it needs
@@ -167,28 +170,26 @@ def check_whole_texts(pictures, places):
           f"Text4 shows its caption whole (margins to the frame {sorted(margins, key=str)})")
 
 
-class Program:
-    """The real tallyquin in a folder of its own, under one look."""
+class Program(rig.Tallyquin):
+    """The real tallyquin in a folder of its own, under one look: the clean environment of the
+    display with the look's variables alone."""
 
-    def __init__(self, binary, look_env):
-        self.folder = tempfile.mkdtemp(prefix="tq-look-")
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   LC_ALL="C.UTF-8", **look_env)
-        for name in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME"):
-            if name not in look_env:
-                env.pop(name, None)
+    def __init__(self, display, binary, look_env):
         self.errors = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([binary], cwd=self.folder, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=self.errors)
+        super().__init__(binary, env=dict(display.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                          **look_env), prefix="tq-look-", stderr=self.errors)
         # Under the gtk3 theme GTK joins the bus too, as a second application of the process.
-        self.app, self.frame = wait_for(lambda: self.window_frame(), "the window Tallyquin")
-        self.window = wait_for(lambda: self.place(self.frame) if self.place(self.frame)[2:] ==
-                               WINDOW_SIZE else None, "the window at its size")
+        self.app, self.frame = rig.wait_for("the window Tallyquin",
+                                            lambda: self.window_frame(), timeout=15)
+        self.window = rig.wait_for(
+            "the window at its size",
+            lambda: self.place(self.frame) if self.place(self.frame)[2:] == WINDOW_SIZE else None,
+            timeout=15)
         time.sleep(0.5)  # its first paint
 
     def window_frame(self):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
+            if app is not None and app.get_process_id() == self.pid:
                 frame = top_level(app, "frame", "Tallyquin")
                 if frame is not None:
                     return app, frame
@@ -217,32 +218,30 @@ class Program:
         time.sleep(0.3)
 
     def press(self, root, role, name):
-        acc = wait_for(lambda: find(root, role, name), f"the {role} {name!r}")
+        acc = rig.wait_for(f"the {role} {name!r}", lambda: find(root, role, name), timeout=15)
         action = acc.queryAction()
         for i in range(action.nActions):
             if action.getName(i) == "Press":
                 action.doAction(i)
                 return
-        raise SystemExit(f"FAIL the {role} {name!r} offers no Press")
+        raise rig.Failure(f"the {role} {name!r} offers no Press")
 
     def dialog(self, role):
-        acc = wait_for(lambda: top_level(self.app, role), f"a dialog ({role})")
+        acc = rig.wait_for(f"a dialog ({role})", lambda: top_level(self.app, role), timeout=15)
         time.sleep(0.4)  # its first paint
         return acc
 
     def gone(self, acc):
-        wait_for(lambda: not any(a == acc for a in (top_level(self.app, "dialog"),
-                                                    top_level(self.app, "alert"))),
-                 "the dialog to close", 10)
+        rig.wait_for("the dialog to close",
+                     lambda: not any(a == acc for a in (top_level(self.app, "dialog"),
+                                                    top_level(self.app, "alert"))), timeout=10)
 
     def stderr(self):
         self.errors.seek(0)
         return self.errors.read().decode(errors="replace")
 
     def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        self.stop()
 
 
 def check_dialog(program, dialog, what, look, out):
@@ -319,19 +318,24 @@ def main():
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):  # no picture of an earlier run misleads
         os.remove(old)
-    for tool in ("xdotool", "import", "convert"):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return 77
+    rig.need("xdotool", "import", "convert")
     for look, _, plugin in LOOKS:
         if plugin and not glob.glob(f"/usr/lib/*/qt6/plugins/{plugin}"):
-            print(f"skipped: the look {look} is not installed (no Qt plugin {plugin})")
-            return 77
-    pyatspi.Registry.getDesktop(0)  # the registry first, so that the program finds the bus
+            raise rig.Skip(f"the look {look} is not installed (no Qt plugin {plugin})")
+    # xdotool, ImageMagick and at-spi find the display and the bus in the test's environment.
+    display = rig.Xvfb((1280, 800), wm="openbox", bus=True)
+    display.enter()
+    try:
+        return check_looks(display, binary, places, out)
+    finally:
+        display.close()
 
+
+def check_looks(display, binary, places, out):
+    pyatspi.Registry.getDesktop(0)  # the registry first, so that the program finds the bus
     defaults = {}
     for look, env, _ in LOOKS:
-        program = Program(binary, env)
+        program = Program(display, binary, env)
         try:
             for state, change in (("at start", None),
                                   ("with a problem typed into the display",
@@ -349,8 +353,8 @@ def main():
         errors = program.stderr()
         check("invalid style" not in errors and "Could not" not in errors,
               f"under {look} Qt loaded what the look asks for")
-    return status()
+    return checks.status()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

@@ -14,127 +14,32 @@ missing."""
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, wait_for  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1280, 1024
 TWIPS_PER_PIXEL = 15  # at 96 DPI
 BOTTOM_MARGIN_TWIPS = 2000
 PROMPT_OFFSET_PIXELS = 3450 // TWIPS_PER_PIXEL  # the answer prompt stands this far below the window
 SIGN_IN_PROMPT_AT = (0, 3600 // TWIPS_PER_PIXEL)  # the sign-in prompt's place on the screen
-TITLE = "Tallyquin"
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, predicate, timeout=5.0, step=0.02):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(step)
-
-
-class Display:
-    """A fresh Xvfb, with a window manager when one is named."""
-
-    def __init__(self, wm):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-dpi", "96", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb",
-                        LC_ALL="C.UTF-8")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.size = (SCREEN_W, SCREEN_H)
-        self.modes = {self.size}
-        self.wm = None
-        if wm:
-            self.wm = subprocess.Popen([wm], env=self.env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            # The manager owns the screen once it answers for the root window's check window.
-            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                     self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
-
-    def run(self, argv, check=True):
-        done = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=20)
-        if check and done.returncode != 0:
-            raise Failure(f"{' '.join(argv)}: {done.stderr.strip()}")
-        return done.stdout
-
-    def set_screen(self, width, height):
-        """Gives the screen another size, as a change of monitor or resolution does."""
-        name = f"{width}x{height}"
-        if (width, height) not in self.modes:
-            self.run(["xrandr", "--newmode", name, "10", str(width), str(width + 1),
-                      str(width + 2), str(width + 3), str(height), str(height + 1),
-                      str(height + 2), str(height + 3)])
-            self.run(["xrandr", "--addmode", "screen", name])
-            self.modes.add((width, height))
-        self.run(["xrandr", "--output", "screen", "--mode", name, "--fb", name])
-        self.size = (width, height)
-
-    def close(self):
-        for p in (self.wm, self.xvfb):
-            if p:
-                p.terminate()
-                p.wait(timeout=10)
-
-    # What the X server says of windows.
-
-    def visible(self):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"], check=False)
-        return [w for w in out.split()]
-
-    def client_rect(self, wid):
-        """The client area's absolute place and size: x, y, width, height."""
-        info = self.run(["xwininfo", "-id", wid])
-        fields = {}
-        for line in info.splitlines():
-            key, _, value = line.strip().partition(":")
-            fields[key] = value.strip()
-        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                int(fields["Width"]), int(fields["Height"]))
-
-    def frame_extents(self, wid):
-        """left, right, top, bottom of the window manager's frame; zeros without one."""
-        out = self.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], check=False)
-        if "=" not in out:
-            return (0, 0, 0, 0)
-        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
-
-    def frame_rect(self, wid):
-        x, y, w, h = self.client_rect(wid)
-        left, right, top, bottom = self.frame_extents(wid)
-        return (x - left, y - top, w + left + right, h + top + bottom)
-
-
-class Program:
-    """The real tallyquin in a folder of its own."""
+class Program(rig.Tallyquin):
+    """The real tallyquin in a folder of its own, its main window found, and moved once to learn
+    where a move request puts the frame."""
 
     # Whether to wait for the window to stand still once shown and keep where it opened.
     RECORD_OPENING = False
 
     def __init__(self, display, binary, places):
+        super().__init__(binary, display, prefix="tq-keeper-")
         self.d = display
         self.places = places
-        self.folder = tempfile.mkdtemp(prefix="tq-keeper-")
-        self.proc = subprocess.Popen([binary], cwd=self.folder, env=display.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             self.wid = wait_for("the main window", lambda: self.main_windows()[:1],
                                 timeout=10)[0]
@@ -149,12 +54,10 @@ class Program:
 
     def main_windows(self):
         """The shown windows that may be the program's main window."""
-        return self.d.visible()
+        return self.new_windows()
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait(timeout=10)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        self.stop()
         if self.d.visible():  # nothing of this run may stay on the screen
             wait_for("the windows to go", lambda: not self.d.visible())
 
@@ -368,13 +271,10 @@ def main():
     parser.add_argument("tallyquin")
     parser.add_argument("control_places")
     args = parser.parse_args()
-    for tool in ["Xvfb", "xdotool", "xwininfo", "xprop", "xrandr"] + ([args.wm] if args.wm else []):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return 77
+    rig.need("Xvfb", "xdotool", "xwininfo", "xprop", "xrandr", *([args.wm] if args.wm else []))
     places = read_places(args.control_places)
 
-    display = Display(args.wm)
+    display = rig.Xvfb((SCREEN_W, SCREEN_H), wm=args.wm)
     try:
         failures = run_cases(display, os.path.realpath(args.tallyquin), places, args.wm)
     except Failure as e:
@@ -386,4 +286,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

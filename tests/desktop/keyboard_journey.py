@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """keyboard_journey.py TALLYQUIN: a pupil without a mouse, on a real X server under a
-window manager (run by x_session.sh --openbox): only key events, sent by xdotool to whatever
+window manager (openbox, on an Xvfb of its own): only key events, sent by xdotool to whatever
 window has the focus. Sets the counts, ticks the minus box, saves, signs in with the sign-in key,
 runs a drill of 3 problems, answers each, comments, and then finds the bytes in zolv.cfg and the
 row on the card. Every window met must offer no maximise. Ends the program it started."""
@@ -9,10 +9,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
-from checks import check, status, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
+checks = rig.Checks()
+check = checks.check
 
 
 def run(*command):
@@ -38,17 +41,18 @@ def type_text(text):
 
 
 class Journey:
-    def __init__(self, program):
-        self.work = tempfile.mkdtemp(prefix="tq-keys-")
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-        self.process = subprocess.Popen([program], cwd=self.work, env=env)
+    def __init__(self, display, program):
+        self.program = rig.Tallyquin(program, display, prefix="tq-keys-", stdout=None,
+                                     stderr=None)
+        self.work = self.program.folder
         self.main = None
         self.dialog = None
         self.dialogs = 0
 
     def start(self):
-        self.main = wait_for(lambda: active() if name_of(active() or 0) == "Tallyquin" else None,
-                             "the active window Tallyquin")
+        self.main = rig.wait_for(
+            "the active window Tallyquin",
+            lambda: active() if name_of(active() or 0) == "Tallyquin" else None, timeout=15)
         self.check_no_maximise(self.main, "the main window")
         time.sleep(0.3)  # the first paint
 
@@ -60,8 +64,10 @@ class Journey:
     def expect_dialog(self, title):
         """Waits for a new dialog to take the focus and checks its title and frame."""
         previous = self.dialog
-        window = wait_for(lambda: (lambda w: w if w not in (None, self.main, previous) else None)(
-            active()), f"a dialog {title!r}")
+        window = rig.wait_for(
+            f"a dialog {title!r}",
+            lambda: (lambda w: w if w not in (None, self.main, previous) else None)(active()),
+            timeout=15)
         self.dialog = window
         self.dialogs += 1
         check(name_of(window) == title, f"dialog {self.dialogs} is titled {title!r} "
@@ -70,16 +76,26 @@ class Journey:
         return window
 
     def expect_main(self):
-        wait_for(lambda: active() == self.main, "the focus back in the main window")
+        rig.wait_for("the focus back in the main window",
+                     lambda: active() == self.main, timeout=15)
         time.sleep(0.1)
 
     def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        self.program.stop()
 
 
 def main():
-    j = Journey(os.path.realpath(sys.argv[1]))
+    # xdotool, run without an environment of its own, finds the display in the test's.
+    display = rig.Xvfb((1280, 800), wm="openbox", bus=True)
+    display.enter()
+    try:
+        return journey(display, os.path.realpath(sys.argv[1]))
+    finally:
+        display.close()
+
+
+def journey(display, program):
+    j = Journey(display, program)
     try:
         j.start()
         # The focus starts in the digits field. Tab selects each field's text, so a digit typed
@@ -138,8 +154,8 @@ def main():
         check(j.dialogs == 10, f"ten dialogs met ({j.dialogs})")
     finally:
         j.close()
-    return status()
+    return checks.status()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

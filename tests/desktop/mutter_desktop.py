@@ -26,9 +26,11 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
-from atspi_tree import application, find, press, problem_words, text_of, top_level
-from keeper_x11_test import (Display, Failure, Program, check_in_place, read_places, run_case,
-                              wait_for)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, wait_for  # noqa: E402
+from atspi_tree import application, find, press, problem_words, text_of, top_level  # noqa: E402
+from keeper_x11_test import Program, check_in_place, read_places, run_case  # noqa: E402
 
 SCREEN = (1280, 800)
 CLIENT_SIZE = (498, 219)  # the client area at 96 DPI
@@ -36,15 +38,18 @@ ALREADY_OPEN = "Программа уже открыта в этой папке.
 KEYSYMS = {"Tab": 0xFF09, "space": 0x20, "Escape": 0xFF1B, "Return": 0xFF0D, "Shift": 0xFFE1}
 
 
-class Session(Display):
-    """The display of the session mutter_session.sh made: X through XWayland, and Wayland."""
+# What the session gives the programs in it: its displays, its bus, its runtime folder and home.
+SESSION = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
+           "DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND", "HOME")
+
+
+class Session(rig.Display):
+    """The display of the session mutter_session.sh made: X through XWayland, and Wayland. No
+    Qt platform is named: the program chooses, as from the menu."""
 
     def __init__(self, native=False):
-        self.xvfb = self.wm = None
-        self.size = SCREEN
-        self.modes = {SCREEN}
-        self.env = dict(os.environ, LC_ALL="C.UTF-8", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.env.pop("QT_QPA_PLATFORM", None)  # the program chooses, as from the menu
+        given = {name: os.environ[name] for name in SESSION if name in os.environ}
+        super().__init__(rig.clean_env(given, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"), SCREEN)
         self.x_env = dict(self.env)
         if native:
             for name in ("DISPLAY", "XAUTHORITY"):
@@ -70,10 +75,6 @@ class Session(Display):
                 found.append(wid)
         return found
 
-    def active_window(self):
-        out = self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
-        return int(out.rsplit("#", 1)[-1], 16) if "#" in out else 0
-
 
 class MutterProgram(Program):
     """The real tallyquin in a folder of its own, started as the menu starts it: its main
@@ -86,9 +87,7 @@ class MutterProgram(Program):
         return self.d.windows_of(self.proc.pid)
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait(timeout=10)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        self.stop()
 
     def key(self, name):
         self.d.run(["xdotool", "key", "--clearmodifiers", name])
@@ -210,8 +209,8 @@ def natively(binary):
     processes = []
 
     def start(where):
-        processes.append(subprocess.Popen([binary], cwd=where, env=session.env,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE))
+        processes.append(rig.Tallyquin(binary, env=session.env, folder=where,
+                                       stderr=subprocess.PIPE))
         return processes[-1]
 
     keys = None
@@ -243,8 +242,8 @@ def natively(binary):
                  lambda: other_frame.getState().contains(pyatspi.STATE_ACTIVE), timeout=10)
         second = start(folder)
         second_app = wait_for("the second start on the accessibility bus",
-                              lambda: application(second.pid) or second.poll() is not None)
-        if second.poll() is not None:
+                              lambda: application(second.pid) or second.proc.poll() is not None)
+        if second.proc.poll() is not None:
             raise Failure("natively, the second start ended without a word, as if the window "
                           "had come forward, while it stays behind the other")
         message = wait_for("the second start's message", lambda: top_level(second_app, "alert"))
@@ -254,9 +253,9 @@ def natively(binary):
         # A new program's window may not get the keyboard (mutter keeps the focus from a
         # window that asked for none): its button is pressed as a screen reader presses it.
         press(find(message, "push button", "OK"))
-        if second.wait(timeout=10) != 0:
-            said = second.stderr.read().decode(errors="replace").strip().splitlines()[-15:]
-            raise Failure(f"the second start ended with status {second.returncode}: "
+        if second.proc.wait(timeout=10) != 0:
+            said = second.proc.stderr.read().decode(errors="replace").strip().splitlines()[-15:]
+            raise Failure(f"the second start ended with status {second.proc.returncode}: "
                           + "\n".join(said))
         print("ok: natively, a second start says that the program is already open")
     except Failure as e:
@@ -266,18 +265,14 @@ def natively(binary):
         if keys:
             keys.close()
         for p in processes:
-            p.kill()
-            p.wait(timeout=10)
+            p.stop()
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(other, ignore_errors=True)
     return failures
 
 
 def main():
-    for tool in ("xdotool", "xwininfo", "xprop", "xmessage"):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return 77
+    rig.need("xdotool", "xwininfo", "xprop", "xmessage")
     binary = os.path.realpath(sys.argv[1])
     places = read_places(sys.argv[2])
     pyatspi.Registry.getDesktop(0)  # the registry first, so that programs find the bus
@@ -293,4 +288,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

@@ -22,8 +22,9 @@ import sys
 import tempfile
 import time
 
-from keeper_x11_test import Display, Failure, wait_for
-from second_start_x11_test import active_window, viewable
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, wait_for  # noqa: E402
 
 NOBODY = 65534
 CONNECTIONS = 1500
@@ -150,17 +151,13 @@ def resident_kb(pid):
     raise Failure("no VmRSS")
 
 
-class Window:
+class Window(rig.Tallyquin):
     """The pupil's program in `folder`."""
 
     def __init__(self, display, binary, folder, env):
-        self.display, self.binary, self.folder, self.env = display, binary, folder, env
-        before = set(display.visible())
-        self.proc = subprocess.Popen([binary], cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        self.wid = wait_for("the pupil's window",
-                            lambda: [w for w in display.visible() if w not in before],
-                            timeout=10)[0]
+        super().__init__(binary, display, env=env, folder=folder)
+        self.binary = binary
+        self.wid = wait_for("the pupil's window", self.new_windows, timeout=10)[0]
         time.sleep(0.5)  # past start-up: listening, at rest
 
     def second_start(self, label):
@@ -171,15 +168,14 @@ class Window:
         if done.returncode != 0:
             raise Failure(f"{label}: the second start ended with status {done.returncode}")
         wait_for(f"{label}: the window back in front with the focus",
-                 lambda: viewable(self.display, self.wid) and
-                 active_window(self.display) == int(self.wid), timeout=5)
+                 lambda: self.display.viewable(self.wid) and
+                 self.display.active_window() == int(self.wid), timeout=5)
         if self.proc.poll() is not None:
             raise Failure(f"{label}: the pupil's program ended")
         print(f"ok: {label}")
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait(timeout=10)
+        self.stop()
         wait_for("the window to go", lambda: self.wid not in self.display.visible())
 
 
@@ -248,16 +244,17 @@ def name_taken_first(display, binary, base, env, runtime, mode):
             else:
                 # The name answers as another user: the second start says that the program is
                 # open rather than take anyone's word that the window came forward.
-                before = set(display.visible())
-                second = subprocess.Popen([binary], cwd=folder, env=env,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                message = wait_for("the message that the program is open",
-                                   lambda: [w for w in display.visible() if w not in before],
-                                   timeout=10)[0]
-                display.run(["xdotool", "windowactivate", "--sync", message, "key", "Return"],
-                            check=False)
-                if second.wait(timeout=10) != 0:
-                    raise Failure(f"{mode}: the second start ended with {second.returncode}")
+                second = rig.Tallyquin(binary, display, env=env, folder=folder)
+                try:
+                    message = wait_for("the message that the program is open",
+                                       second.new_windows, timeout=10)[0]
+                    display.run(["xdotool", "windowactivate", "--sync", message, "key",
+                                 "Return"], check=False)
+                    if second.proc.wait(timeout=10) != 0:
+                        raise Failure(f"{mode}: the second start ended with "
+                                      f"{second.proc.returncode}")
+                finally:
+                    second.stop()
                 if window.proc.poll() is not None:
                     raise Failure(f"{mode}: the pupil's program ended")
                 print(f"ok: {mode}: with the socket's name taken, a second start tells the pupil")
@@ -272,17 +269,12 @@ def name_taken_first(display, binary, base, env, runtime, mode):
 
 def main():
     binary = os.path.realpath(sys.argv[1])
-    if os.getuid() != 0:
-        print("skipped: becoming another user takes root")
-        return 77
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "setpriv", "openbox"):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return 77
+    rig.need_root("becoming another user takes root")
+    rig.need("Xvfb", "xdotool", "xwininfo", "xprop", "setpriv", "openbox")
     base = tempfile.mkdtemp(prefix="tq-other-user-")
     os.chmod(base, 0o755)
     runtime = tempfile.mkdtemp(prefix="tq-runtime-")  # the pupil's own, mode 0700
-    display = Display("openbox")
+    display = rig.Xvfb(wm="openbox")
     try:
         for mode, rt in (("runtime folder", runtime), ("abstract namespace", None)):
             env = dict(display.env)
@@ -293,9 +285,6 @@ def main():
             read_only_lock(display, binary, base, env, mode)
             name_taken_first(display, binary, base, env, rt, mode)
         return 0
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
     finally:
         display.close()
         shutil.rmtree(base, ignore_errors=True)
@@ -303,4 +292,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

@@ -11,30 +11,23 @@ is missing."""
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 
-from keeper_x11_test import Display, Failure, Program, read_places, wait_for
-
-
-def active_window(display):
-    out = display.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
-    return int(out.rsplit("#", 1)[-1], 16) if "#" in out else 0
-
-
-def viewable(display, wid):
-    return "IsViewable" in display.run(["xwininfo", "-id", wid], check=False)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+from rig import Failure, wait_for  # noqa: E402
+from keeper_x11_test import Program, read_places  # noqa: E402
 
 
 def second_start(display, binary, program, label):
-    done = subprocess.run([binary], cwd=program.folder, env=display.env, timeout=20,
+    done = subprocess.run([binary], cwd=program.folder, env=program.env, timeout=20,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if done.returncode != 0:
         raise Failure(f"{label}: the second start ended with status {done.returncode}")
     wait_for(f"{label}: the window back in front with the focus",
-             lambda: viewable(display, program.wid) and
-             active_window(display) == int(program.wid), timeout=5)
+             lambda: display.viewable(program.wid) and
+             display.active_window() == int(program.wid), timeout=5)
     if display.visible() != [program.wid]:
         raise Failure(f"{label}: windows after the second start: {display.visible()}")
     if program.proc.poll() is not None:
@@ -48,12 +41,9 @@ def main():
     parser.add_argument("tallyquin")
     parser.add_argument("control_places")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xmessage", args.wm):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return 77
+    rig.need("Xvfb", "xdotool", "xwininfo", "xprop", "xmessage", args.wm)
     binary = os.path.realpath(args.tallyquin)
-    display = Display(args.wm)
+    display = rig.Xvfb(wm=args.wm)
     program = cover = None
     try:
         program = Program(display, binary, read_places(args.control_places))
@@ -68,16 +58,13 @@ def main():
             ["xdotool", "search", "--onlyvisible", "--name", "^cover$"], check=False).split())[0]
         display.run(["xdotool", "windowactivate", "--sync", covering])
         wait_for("the other window to take the focus",
-                 lambda: active_window(display) == int(covering))
+                 lambda: display.active_window() == int(covering))
         second_start(display, binary, program, "a window covered by another program's")
 
         program.click("Command2")
         program.dialog()
         print("ok: the start button still starts a drill")
         return 0
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
     finally:
         if cover:
             cover.kill()
@@ -88,4 +75,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rig.main(main)

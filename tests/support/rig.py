@@ -292,7 +292,9 @@ class Tallyquin:
         if env is None:
             env = display.env if display else offscreen_env()
         self.env = env
-        self.before = set(display.visible()) if display else set()
+        # The windows already shown, to tell its own from (found through xdotool, where a test
+        # looks for windows at all).
+        self.before = set(display.visible()) if display and shutil.which("xdotool") else set()
         self.proc = subprocess.Popen([binary], cwd=self.folder, env=env, stdout=stdout,
                                      stderr=stderr)
 
