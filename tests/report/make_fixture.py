@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 
 def term_draws(spins, minus, division):
     """Draws of one term whose last spin gives +5*3."""
@@ -65,11 +68,12 @@ def run(driver, folder, lines):
         f.write("\n".join(lines) + "\n")
         script = f.name
     try:
-        result = subprocess.run([driver, script], cwd=folder, capture_output=True, timeout=60)
+        result = subprocess.run([driver, script], cwd=folder, capture_output=True,
+                                env=rig.clean_env(), timeout=60)
     finally:
         os.unlink(script)
     if result.returncode != 0:
-        sys.exit(f"the driver failed in {folder}:\n{result.stdout.decode()[-2000:]}")
+        raise rig.Failure(f"the driver failed in {folder}:\n{result.stdout.decode()[-2000:]}")
     return result.stdout.decode("utf-8")
 
 
@@ -118,4 +122,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    rig.main(main)
