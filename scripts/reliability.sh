@@ -21,9 +21,10 @@ while [ $# -gt 0 ]; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-figures="$work/figures" faults="$work/faults"
+figures="$work/figures" faults="$work/faults" skipped="$work/skipped"
 : > "$figures"
 : > "$faults"
+: > "$skipped"
 note() { echo "$1=$2" >> "$figures"; }
 
 steps_passed=0
@@ -34,12 +35,15 @@ step() {
 }
 
 # suite DIR NAME [VAR=VALUE...]: the CTest suite of a build, with the environment given; the
-# counts of its closing line go to the figures as NAME.tests and NAME.failed.
+# counts of its closing line go to the figures as NAME.tests and NAME.failed, and each test it
+# skipped, with the reason the test gave, to the closing summary.
 suite() {
   local dir=$1 name=$2
   shift 2
   env "$@" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" | tee "$work/$name.out"
   local status=${PIPESTATUS[0]}
+  python3 tests/reliability/skipped_tests.py "$work/$name.out" \
+    "$dir/Testing/Temporary/LastTest.log" | sed "s/^/$name: /" >> "$skipped"
   local summary
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$work/$name.out")
   note "$name.tests" "$(grep -oE 'out of [0-9]+' <<< "$summary" | grep -oE '[0-9]+')"
@@ -59,5 +63,11 @@ step ./scripts/fuzz.sh --seconds "$fuzz_seconds" --figures "$figures"
 
 python3 tests/reliability/write_figures.py "$figures" docs/reliability.md \
   "scripts/reliability.sh --fuzz-seconds $fuzz_seconds" $([ "$write_doc" = 1 ] || echo --print-only)
+if [ -s "$skipped" ]; then
+  echo "skipped tests ($(wc -l < "$skipped")):"
+  sed 's/^/  /' "$skipped"
+else
+  echo "skipped tests: none"
+fi
 echo "reliability: $steps_passed passed, $steps_failed failed"
 [ "$steps_failed" -eq 0 ]
