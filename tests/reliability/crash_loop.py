@@ -34,11 +34,28 @@ COPY = PUPIL + "_.xls"
 ROW = re.compile(r"^<tr><td>(?:[^<]*</td><td>){10}([^<]*)</td></tr>$")
 
 
-def add_figures_option(parser):
-    """--figures FILE: where the check appends its figures as key=value lines. A run of every
+def driver_arguments(doc, options=(), keep=False):
+    """The arguments of a check that drives the script driver: DRIVER (made absolute), the
+    whole-number `options` given as (flag, default) pairs, with `keep` --keep DIR, and
+    --figures FILE, where the check appends its figures as key=value lines. A run of every
     check (scripts/reliability.sh) collects the figures of all in one file, named by
     TALLYQUIN_FIGURES while CTest runs them."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("driver")
+    for flag, default in options:
+        parser.add_argument(flag, type=int, default=default)
     parser.add_argument("--figures", default=os.environ.get("TALLYQUIN_FIGURES"))
+    if keep:
+        parser.add_argument("--keep", help="keep the workers' folders under this folder")
+    args = parser.parse_args()
+    args.driver = os.path.abspath(args.driver)
+    return args
+
+
+def shares(total, most_jobs):
+    """`total` rounds split among as many workers as may run (at least one): how many each."""
+    jobs = max(1, min(most_jobs, total))
+    return [total // jobs + (1 if w < total % jobs else 0) for w in range(jobs)]
 
 
 def settings_bytes(text1):
@@ -220,27 +237,20 @@ class Worker:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("driver")
-    parser.add_argument("--kills", type=int, default=500)
-    parser.add_argument("--seed", type=int, default=20240601)
-    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
-    add_figures_option(parser)
-    parser.add_argument("--keep", help="keep the workers' folders under this folder")
-    args = parser.parse_args()
-
-    driver = os.path.abspath(args.driver)
+    args = driver_arguments(__doc__, [("--kills", 500), ("--seed", 20240601),
+                                      ("--jobs", min(8, os.cpu_count() or 1))], keep=True)
+    driver = args.driver
     base = args.keep or tempfile.mkdtemp(prefix="tallyquin-crash-")
     os.makedirs(base, exist_ok=True)
-    jobs = max(1, min(args.jobs, args.kills))
-    shares = [args.kills // jobs + (1 if w < args.kills % jobs else 0) for w in range(jobs)]
+    kills = shares(args.kills, args.jobs)
+    jobs = len(kills)
     print("crash loop: %s, seed %d, %d workers" % (driver, args.seed, jobs), flush=True)
     started = time.monotonic()
 
     def work(w):
         folder = os.path.join(base, "worker%d" % w)
         os.makedirs(folder, exist_ok=True)
-        worker = Worker(w, driver, folder, args.seed, shares[w])
+        worker = Worker(w, driver, folder, args.seed, kills[w])
         try:
             return w, worker.run(), None
         except Failure as failure:

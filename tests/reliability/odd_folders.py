@@ -12,7 +12,6 @@ Exit 0 when all holds, 1 on a failure, 77 when not root."""
 
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile

@@ -14,7 +14,6 @@ untouched; and the pupil was told what the table below expects.
 Usage: planted.py DRIVER [--figures FILE]. Prints one line per case and a closing count.
 """
 
-import argparse
 import os
 import shutil
 import stat
@@ -24,7 +23,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import rig  # noqa: E402
 from rig import Failure  # noqa: E402
-from crash_loop import add_figures_option, CARD, COPY, PUPIL  # noqa: E402
+from crash_loop import CARD, COPY, PUPIL, driver_arguments  # noqa: E402
 from real_faults import run  # noqa: E402
 
 ANSWER_TIMEOUT = 10.0  # seconds for one answer of the driver: a hang fails the case
@@ -165,11 +164,8 @@ def run_case(driver, signature, name, kind, base):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("driver")
-    add_figures_option(parser)
-    args = parser.parse_args()
-    driver = os.path.abspath(args.driver)
+    args = driver_arguments(__doc__)
+    driver = args.driver
     signature = signature_of(driver)
     failed = 0
     for name in NAMES:

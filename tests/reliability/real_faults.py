@@ -14,7 +14,6 @@ Usage: real_faults.py DRIVER [--figures FILE]. Runs itself in a private mount na
 machine cannot mount; otherwise prints a line per case and a closing count.
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -25,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import rig  # noqa: E402
 from rig import Failure, Live  # noqa: E402
 from crash_loop import (  # noqa: E402
-    add_figures_option, CARD, COPY, answer, check_rows, read_card)
+    CARD, COPY, answer, check_rows, driver_arguments, read_card)
 
 OLD_SETTINGS = b"gixfed\r\nOwl\r\n"  # 3, 5, 20, 2, minus ticked, division clear; Owl
 
@@ -287,11 +286,8 @@ def can_mount(mounts):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("driver")
-    add_figures_option(parser)
-    args = parser.parse_args()
-    driver = os.path.abspath(args.driver)
+    args = driver_arguments(__doc__)
+    driver = args.driver
     enter_private_namespace()
 
     mounts = Mounts()

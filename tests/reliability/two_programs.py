@@ -17,7 +17,6 @@ program told busy changed nothing; a program started after another was killed is
 Usage: two_programs.py DRIVER [--rounds N] [--seed S] [--jobs J] [--figures FILE]
 """
 
-import argparse
 import os
 import random
 import shutil
@@ -29,7 +28,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from rig import Failure, Live  # noqa: E402
-from crash_loop import add_figures_option, CARD, answer, check_rows, read_card  # noqa: E402
+from crash_loop import (  # noqa: E402
+    CARD, answer, check_rows, driver_arguments, read_card, shares)
 
 BUSY = 'busy "Программа уже открыта в этой папке."'
 BUSY_STATUS = 3
@@ -211,24 +211,18 @@ class Worker:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("driver")
-    parser.add_argument("--rounds", type=int, default=400)
-    parser.add_argument("--seed", type=int, default=20261222)
-    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
-    add_figures_option(parser)
-    args = parser.parse_args()
-
-    driver = os.path.abspath(args.driver)
+    args = driver_arguments(__doc__, [("--rounds", 400), ("--seed", 20261222),
+                                      ("--jobs", min(4, os.cpu_count() or 1))])
+    driver = args.driver
     base = tempfile.mkdtemp(prefix="tallyquin-two-")
-    jobs = max(1, min(args.jobs, args.rounds))
-    shares = [args.rounds // jobs + (1 if w < args.rounds % jobs else 0) for w in range(jobs)]
+    rounds = shares(args.rounds, args.jobs)
+    jobs = len(rounds)
     started = time.monotonic()
 
     def work(w):
         folder = os.path.join(base, "worker%d" % w)
         os.makedirs(folder)
-        worker = Worker(w, driver, folder, args.seed, shares[w])
+        worker = Worker(w, driver, folder, args.seed, rounds[w])
         try:
             return worker.run(), None
         except Failure as failure:
