@@ -24,7 +24,7 @@ test_packages=(
   lintian appstream man-db  # Debian's checks of the .deb, its AppStream metainfo and manual pages
   # the window read as a screen reader reads it, in a desktop session of its own, and used by
   # keys alone under a window manager
-  at-spi2-core python3-pyatspi dbus-x11 openbox xdotool
+  at-spi2-core python3-pyatspi dbus-daemon openbox xdotool
   x11-xserver-utils  # xrandr: the screen changing under the real window
   # GNOME's window manager headless with its XWayland, and Qt's Wayland platform: the real
   # window as a Debian GNOME session shows it, through X and natively
