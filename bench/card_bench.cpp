@@ -101,10 +101,7 @@ int main(int argc, char** argv) {
   rig.form.PupilName = "Bench";
   rig.form.SignedIn = -1;
   tq::PupilCard card(rig.form, rig.services);
-  tq::DrillResult result;
-  result.correctCount = 7;
-  result.percent = 70;
-  result.elapsedSeconds = 95.6f;
+  const tq::DrillRecord record{tq::PracticeSettings(rig.form).AsTyped(), {7, 70, 95.6f}};
 
   for (size_t rows : {size_t{10}, size_t{1000}, size_t{100000}}) {
     MakeCard(card, rows);
@@ -113,7 +110,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repetitions; ++i) {
       const auto start = std::chrono::steady_clock::now();
       card.BeginCardDrill();
-      card.FinishCardDrill(result);
+      card.FinishCardDrill(record);
       const double cardTime = MicrosecondsOf(std::chrono::steady_clock::now() - start);
 
       const std::string written = ReadAll(kCard);
