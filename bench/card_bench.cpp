@@ -4,7 +4,8 @@
 // same bytes (a new file written, synced and renamed into place), repetitions interleaved.
 // Runs in the current folder, which should be on the disk the cards would live on.
 //
-// tq-bench-card [REPETITIONS]: one JSON object per line and size, times in microseconds.
+// tq-bench-card [REPETITIONS]: one JSON object per line and size, with each repetition's times
+// in microseconds (the benchmark driver takes the medians and ratios).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,14 +84,14 @@ double MicrosecondsOf(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::micro>(d).count();
 }
 
-struct Figures {
-  double median, min, max;
-};
-Figures FiguresOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {median, values.front(), values.back()};
+std::string JsonList(const std::vector<double>& values) {
+  std::string list = "[";
+  char number[32];
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::snprintf(number, sizeof number, "%s%.3f", i ? ", " : "", values[i]);
+    list += number;
+  }
+  return list + "]";
 }
 
 }  // namespace
@@ -101,19 +102,16 @@ int main(int argc, char** argv) {
   rig.form.PupilName = "Bench";
   rig.form.SignedIn = -1;
   tq::PupilCard card(rig.form, rig.services);
-  tq::DrillResult result;
-  result.correctCount = 7;
-  result.percent = 70;
-  result.elapsedSeconds = 95.6f;
+  const tq::DrillRecord record{tq::PracticeSettings(rig.form).AsTyped(), {7, 70, 95.6f}};
 
   for (size_t rows : {size_t{10}, size_t{1000}, size_t{100000}}) {
     MakeCard(card, rows);
-    std::vector<double> cardTimes, referenceTimes, ratios;
+    std::vector<double> cardTimes, referenceTimes;
     size_t bytes = 0;
     for (int i = 0; i < repetitions; ++i) {
       const auto start = std::chrono::steady_clock::now();
       card.BeginCardDrill();
-      card.FinishCardDrill(result);
+      card.FinishCardDrill(record);
       const double cardTime = MicrosecondsOf(std::chrono::steady_clock::now() - start);
 
       const std::string written = ReadAll(kCard);
@@ -128,15 +126,9 @@ int main(int argc, char** argv) {
           MicrosecondsOf(std::chrono::steady_clock::now() - referenceStart);
       cardTimes.push_back(cardTime);
       referenceTimes.push_back(referenceTime);
-      ratios.push_back(cardTime / referenceTime);
     }
-    const Figures c = FiguresOf(cardTimes), r = FiguresOf(referenceTimes), q = FiguresOf(ratios);
-    std::printf(
-        "{\"rows\": %zu, \"bytes\": %zu, \"repetitions\": %d, "
-        "\"card_us\": [%.1f, %.1f, %.1f], \"rewrite_us\": [%.1f, %.1f, %.1f], "
-        "\"ratio\": [%.3f, %.3f, %.3f]}\n",
-        rows, bytes, repetitions, c.median, c.min, c.max, r.median, r.min, r.max, q.median, q.min,
-        q.max);
+    std::printf("{\"rows\": %zu, \"bytes\": %zu, \"card_us\": %s, \"rewrite_us\": %s}\n", rows,
+                bytes, JsonList(cardTimes).c_str(), JsonList(referenceTimes).c_str());
     std::fflush(stdout);
   }
   ::unlink(kCard);

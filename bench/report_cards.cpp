@@ -16,6 +16,7 @@
 
 #include "card/card_format.h"
 #include "card/card_rows.h"
+#include "runtime/calendar.h"
 #include "runtime/codes.h"
 #include "runtime/numbers.h"
 

@@ -2,7 +2,8 @@
 # bench/run.sh [BUILD_DIR] [--quick] [--only window|core|dialogs|report|sheet]: installs what the
 # benchmarks need, builds them with the program into BUILD_DIR (build/ by default, the folder
 # ./test.sh builds) and prints every figure as a ratio against a reference measured in the same
-# run, with its target. Takes a few minutes; --quick takes fewer repetitions.
+# run, with its target, and then all of them in one table (bench/measure.py). Takes a few
+# minutes; --quick takes fewer repetitions.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$src/build"
@@ -17,6 +18,4 @@ case "$build_type" in
   "" | Release | RelWithDebInfo) ;;  # none set: the project's default, RelWithDebInfo
   *) echo "note: $dir is a '$build_type' build; the figures are those of that build" >&2 ;;
 esac
-python3 "$src/bench/report_bench.py" "$dir" "$@"  # the class report's figures first
-python3 "$src/bench/sheet_bench.py" "$dir" "$@"   # then the worksheets' against Chromium
 exec python3 "$src/bench/measure.py" "$dir" "$@"

@@ -74,8 +74,4 @@ std::string CommentFromCell(std::string_view cell);
 // midnight, where the clock starts again at 0).
 double DrillSeconds(double timeCell);
 
-// Days since 1 January 1970 of a date, and the date of such a day.
-int32_t DaysFromCivil(int year, int month, int day);
-void CivilFromDays(int32_t days, int& year, int& month, int& day);
-
 }  // namespace tq

@@ -34,13 +34,12 @@ bool IsCutOff(const std::vector<std::string>& cut, const std::vector<std::string
   return true;
 }
 
-// Cell 6: the places quotients are cut to, as typed in Text1, when division is ticked. A text
-// that is no number as typed shows the places the drill read from it (an empty field: " 0").
-std::string DivisionCell(const Form& form) {
-  if (form.Value(ControlId::Check3) != 1) return "-";
-  const std::string& typed = form.Text(ControlId::Text1);
-  if (auto text = SignedNumberText(std::string_view(typed))) return *text;
-  return SignedNumberText(ParseNumber(typed));
+// Cell 6: the places quotients are cut to, as typed, when division was allowed. A text that is
+// no number as typed shows the places the drill read from it (an empty field: " 0").
+std::string DivisionCell(const std::optional<std::string>& places) {
+  if (!places) return "-";
+  if (auto text = SignedNumberText(std::string_view(*places))) return *text;
+  return SignedNumberText(ParseNumber(*places));
 }
 
 // The lock on the card that keeps the other programs off it, released at the end of the scope.
@@ -166,7 +165,7 @@ void PupilCard::AbandonCardDrill() {
   if (open_) CompleteCard(CardClosingLines());
 }
 
-void PupilCard::FinishCardDrill(const DrillResult& result) {
+void PupilCard::FinishCardDrill(const DrillRecord& record) {
   // When the card could not be opened at the start, the disk may be back by now.
   if (!open_) open_ = OpenCardForDrill();
   if (!open_) {
@@ -176,14 +175,16 @@ void PupilCard::FinishCardDrill(const DrillResult& result) {
   }
   const std::string comment =
       services_.AskText(Cp1251("Комментарии (если надо)"), kProgramTitle, "Usual day");
+  const TypedSettings& asked = record.asked;
+  const DrillResult& result = record.outcome;
   const std::vector<std::string> cells = {
       services_.DateText(),
-      CellText(form_.Text(ControlId::Text7)),
-      CellText(form_.Text(ControlId::Text6)),
-      CellText(form_.Text(ControlId::Text5)),
-      CharFromCode(48 + form_.Value(ControlId::Check2)),
-      DivisionCell(form_),
-      CellText(form_.Text(ControlId::Text7)),
+      CellText(asked.problems),
+      CellText(asked.pairs),
+      CellText(asked.digits),
+      CharFromCode(48 + asked.minusBox),
+      DivisionCell(asked.places),
+      CellText(asked.problems),
       SignedNumberText(result.correctCount),
       SignedNumberText(result.percent),
       SignedNumberText(FloorOf(result.elapsedSeconds)),

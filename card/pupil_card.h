@@ -31,7 +31,7 @@ class PupilCard final : public CardOperations {
   void RecoverCard() override;
   void BeginCardDrill() override;
   void AbandonCardDrill() override;
-  void FinishCardDrill(const DrillResult& result) override;
+  void FinishCardDrill(const DrillRecord& record) override;
   std::string WhyNotWritten() const override { return trouble_; }
 
   // Whether the card is open for the drill now running (between Begin and its closing hook).

@@ -324,18 +324,15 @@ void MainWidget::ReportPlace() {
   const QRect frame = frameGeometry();
   const QPoint at = frame.topLeft() - ScreenOrigin();
   const QSize screenSize = screen()->geometry().size();
-  const double t = twipsPerPixel_;
-  form.HostMoved(static_cast<float>(at.x() * t), static_cast<float>(at.y() * t));
-  form.HostSized(static_cast<float>(frame.width() * t), static_cast<float>(frame.height() * t));
-  form.HostScreen(static_cast<float>(screenSize.width() * t),
-                  static_cast<float>(screenSize.height() * t));
+  form.HostMoved(ToTwips(at.x()), ToTwips(at.y()));
+  form.HostSized(ToTwips(frame.width()), ToTwips(frame.height()));
+  form.HostScreen(ToTwips(screenSize.width()), ToTwips(screenSize.height()));
   emit placeReported();
 }
 
 void MainWidget::ReportFrameSize() {
   const QSize frame = frameGeometry().size();
-  window_.form().HostSized(static_cast<float>(frame.width() * twipsPerPixel_),
-                           static_cast<float>(frame.height() * twipsPerPixel_));
+  window_.form().HostSized(ToTwips(frame.width()), ToTwips(frame.height()));
 }
 
 // The pupil's actions.
@@ -395,8 +392,7 @@ void MainWidget::Moved(float left, float top) {
   const QPoint to(PixelToward(left, now.x(), twipsPerPixel_),
                   PixelToward(top, now.y(), twipsPerPixel_));
   if (to != now) move(origin + to);
-  window_.form().HostMoved(static_cast<float>(to.x() * twipsPerPixel_),
-                           static_cast<float>(to.y() * twipsPerPixel_));
+  window_.form().HostMoved(ToTwips(to.x()), ToTwips(to.y()));
 }
 
 // Window events.

@@ -85,6 +85,8 @@ class MainWidget final : public QWidget, public FormObserver {
   void WatchScreen(QScreen* screen);
   void ScreenChanged();
   QPoint ScreenOrigin() const;
+  // A length in the screen's pixels as the Form's twips.
+  float ToTwips(int pixels) const { return static_cast<float>(pixels * twipsPerPixel_); }
 
   Window& window_;
   std::array<QWidget*, kControlCount> controls_{};

@@ -46,6 +46,8 @@ void Command2_Click(Context& context) {
 
   const PracticeSettings settings(form);
   const DrillSetUp drill = SetUpDrill(context);
+  // What the drill asks with, as the pupil typed it: the card's row keeps it with the outcome.
+  const TypedSettings asked = settings.AsTyped();
   if (ProblemsTooLong(drill.digits, settings.Pairs())) {
     services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
@@ -92,7 +94,9 @@ void Command2_Click(Context& context) {
   const float elapsed = services.SecondsSinceMidnight() - startSeconds;
   services.ShowMessage(SummaryText(settings.ProblemsAsTyped(), elapsed, form.CorrectCount, percent),
                        MessageStyle::Plain);
-  if (cardBegun) context.card.FinishCardDrill(DrillResult{form.CorrectCount, percent, elapsed});
+  if (cardBegun)
+    context.card.FinishCardDrill(
+        DrillRecord{asked, DrillResult{form.CorrectCount, percent, elapsed}});
 }
 
 }  // namespace tq

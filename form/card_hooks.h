@@ -1,10 +1,13 @@
 #pragma once
-// What a drill hands to the pupil's card, and the operations on the card as the drill run and
-// sign-in call them: RecoverCard, CreateCard and VerifyCard for sign-in, and the three drill
-// hooks, which the drill calls only while a pupil is signed in. The card implements them.
+// What a drill hands to the pupil's card, one record of the drill, and the operations on the
+// card as the drill run and sign-in call them: RecoverCard, CreateCard and VerifyCard for sign-in,
+// and the three drill hooks, which the drill calls only while a pupil is signed in. The card
+// implements them.
 
 #include <cstdint>
 #include <string>
+
+#include "form/practice_settings.h"
 
 namespace tq {
 
@@ -12,6 +15,12 @@ struct DrillResult {
   int16_t correctCount = 0;
   double percent = 0;        // a whole number
   float elapsedSeconds = 0;  // not cut to tenths
+};
+
+// One finished drill as the drill ran it: the settings it asked with and what came of it.
+struct DrillRecord {
+  TypedSettings asked;
+  DrillResult outcome;
 };
 
 class CardOperations {
@@ -24,7 +33,7 @@ class CardOperations {
   virtual void RecoverCard() = 0;
   virtual void BeginCardDrill() = 0;
   virtual void AbandonCardDrill() = 0;
-  virtual void FinishCardDrill(const DrillResult& result) = 0;
+  virtual void FinishCardDrill(const DrillRecord& record) = 0;
   // A line for the pupil on why the last write of the card failed; empty when it is not known.
   virtual std::string WhyNotWritten() const = 0;
 };

@@ -14,4 +14,11 @@ const std::string& PracticeSettings::ProblemsAsTyped() const {
   return form_.Text(ControlId::Text7);
 }
 
+TypedSettings PracticeSettings::AsTyped() const {
+  TypedSettings typed{form_.Text(ControlId::Text5), form_.Text(ControlId::Text6), ProblemsAsTyped(),
+                      form_.Value(ControlId::Check2), std::nullopt};
+  if (DivisionAllowed()) typed.places = form_.Text(ControlId::Text1);
+  return typed;
+}
+
 }  // namespace tq

@@ -4,11 +4,22 @@
 // afresh, as the pupil may change them between two drills. Limits and the settings file are
 // the settings folder's business.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "form/form.h"
 
 namespace tq {
+
+// The settings as the pupil typed them, kept with a drill's result on the card.
+struct TypedSettings {
+  std::string digits;
+  std::string pairs;
+  std::string problems;
+  int16_t minusBox = 0;               // the minus box as it stands: 0 clear, 1 ticked, 2 greyed
+  std::optional<std::string> places;  // as typed when division is allowed; none otherwise
+};
 
 class PracticeSettings {
  public:
@@ -23,6 +34,7 @@ class PracticeSettings {
   bool DivisionAllowed() const;
   // The problem count as the pupil typed it, for the texts that show it.
   const std::string& ProblemsAsTyped() const;
+  TypedSettings AsTyped() const;
 
  private:
   const Form& form_;

@@ -58,7 +58,7 @@ struct Program : test::Rig<test::WorkingFolder, PupilCard> {
     card.BeginCardDrill();
     if (finish) {
       dialogs.texts.push_back(kComment);
-      card.FinishCardDrill(DrillResult{7, 70, 95.6f});
+      card.FinishCardDrill(test::RecordOf(form, {7, 70, 95.6f}));
     } else {
       card.AbandonCardDrill();
     }

@@ -3,6 +3,7 @@
 // UTF-8 in quotes; the transcript's float and double texts name each number exactly; the code
 // page conversion round-trips every byte but the one without a character.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -73,7 +74,10 @@ void Numbers(const uint8_t* data, size_t size) {
     double d;
     std::memcpy(&d, data, 8);
     if (std::isfinite(d)) {
-      const auto back = ReadScriptNumber(DoubleText(d));
+      // Any double a script may hold, written as the shortest text that reads back as it.
+      char text[64];
+      const auto written = std::to_chars(text, text + sizeof text, d);
+      const auto back = ReadScriptNumber(std::string_view(text, written.ptr - text));
       FUZZ_CHECK(back && *back == d);
     }
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "card/pupil_card.h"
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 #include "fuzz/fuzz_support.h"
 #include "form/form.h"
 #include "tests/support/rig.h"

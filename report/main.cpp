@@ -19,6 +19,7 @@
 #include "report/class_report.h"
 #include "report/report_output.h"
 #include "report/report_text.h"
+#include "runtime/calendar.h"
 #include "runtime/program_options.h"
 #include "settings/settings_file.h"
 

@@ -6,6 +6,7 @@
 
 #include "card/card_rows.h"
 #include "runtime/codes.h"
+#include "runtime/calendar.h"
 #include "runtime/numbers.h"
 
 namespace tq::report {

@@ -55,20 +55,14 @@ std::string Quoted(std::string_view cp1251) {
   return Utf8FromCp1251(escaped);
 }
 
-namespace {
-template <typename T>
-std::string GeneralText(T value, int digits) {
+std::string FloatText(float value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
   (void)ec;
   return std::string(buf, end);
 }
-}  // namespace
-
-std::string FloatText(float value) { return GeneralText(value, 9); }
-std::string DoubleText(double value) { return GeneralText(value, 17); }
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;

@@ -24,9 +24,9 @@ std::string Unescape(std::string_view text);
 // The text (Windows-1251) in double quotes, with \" \\ \r \n \t escaped, as UTF-8.
 std::string Quoted(std::string_view cp1251);
 
-// Numbers of the transcript: floats with 9 significant digits, doubles with 17 (%g style).
+// Numbers of the transcript: floats with 9 significant digits (%g style), enough to read back
+// as the same float.
 std::string FloatText(float value);
-std::string DoubleText(double value);
 
 // Blank-separated words of an argument.
 std::vector<std::string> Words(std::string_view text);

@@ -17,17 +17,16 @@ struct SettingControl {
   ControlId captionedBy;
   std::string_view caption() const { return LayoutOf(captionedBy).text; }  // UTF-8
 };
-constexpr std::array<SettingControl, 4> kFields = {{
+constexpr std::array<SettingControl, kFieldSettingsCount> kFields = {{
     {ControlId::Text5, ControlId::Text2},
     {ControlId::Text6, ControlId::Text3},
     {ControlId::Text7, ControlId::Text4},
     {ControlId::Text1, ControlId::Label1},
 }};
-constexpr std::array<SettingControl, 2> kBoxes = {{
+constexpr std::array<SettingControl, kSettingsCount - kFieldSettingsCount> kBoxes = {{
     {ControlId::Check2, ControlId::Check2},
     {ControlId::Check3, ControlId::Check3},
 }};
-static_assert(kFields.size() + kBoxes.size() == kSettingsCount);
 
 constexpr std::string_view kTooSteep = "Слишком круто";
 

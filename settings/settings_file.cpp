@@ -55,7 +55,7 @@ bool IsWholeSettingsFile(std::string_view bytes) {
   if (bytes.size() < kLine2Start + 2) return false;
   for (size_t i = 0; i < kSettingsCount; ++i)
     if (IsLineBreak(static_cast<unsigned char>(bytes[i]))) return false;
-  for (size_t i = 4; i < kSettingsCount; ++i)
+  for (size_t i = kFieldSettingsCount; i < kSettingsCount; ++i)
     if (!BoxValueOf(static_cast<unsigned char>(bytes[i]))) return false;
   if (bytes.substr(kSettingsCount, 2) != "\r\n") return false;
   if (bytes.substr(bytes.size() - 2) != "\r\n") return false;

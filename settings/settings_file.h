@@ -23,6 +23,8 @@ bool IsSettingsFileName(std::string_view fileName);
 // Each setting is stored as its value plus this.
 inline constexpr int kSettingsByteOffset = 100;
 inline constexpr size_t kSettingsCount = 6;
+// Line 1 holds the four text fields' bytes first, then the two check boxes'.
+inline constexpr size_t kFieldSettingsCount = 4;
 // Far more than any settings file holds; at start no more of the file is read.
 inline constexpr size_t kLongestSettingsFile = 4096;
 // Line 2 while nobody is signed in.

@@ -43,7 +43,7 @@ class NoCard final : public CardOperations {
   void RecoverCard() override {}
   void BeginCardDrill() override {}
   void AbandonCardDrill() override {}
-  void FinishCardDrill(const DrillResult&) override {}
+  void FinishCardDrill(const DrillRecord&) override {}
   std::string WhyNotWritten() const override { return {}; }
 };
 

@@ -1,6 +1,6 @@
 #include "window/window.h"
 
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 #include "drill/drill_run.h"
 #include "settings/settings.h"
 #include "window/keeper.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 #include "tests/card/card_fixture.h"
 
 namespace tq::test {

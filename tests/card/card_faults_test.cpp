@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 #include "tests/card/card_fixture.h"
 #include "tests/support/fault_sweep.h"
 
@@ -89,7 +89,7 @@ void TwoRows(CardFixture& b) { b.PutCard(Card("Owl", {r1, r2})); }
 void Finish(CardFixture& b) {
   b.dialogs.texts = {"new"};
   b.dialogs.buttons = {MessageAnswer::Ok};
-  b.card.FinishCardDrill({7, 70, 95.6f});
+  b.card.FinishCardDrill(RecordOf(b.form, {7, 70, 95.6f}));
 }
 
 TEST(CardFaults, BeginCardDrill) {

@@ -89,6 +89,11 @@ inline void SetUpPupil(Form& form, const std::string& pupil, bool minus = true) 
   form.PupilSetsValue(ControlId::Check3, 1);
 }
 
+// The record a drill with the window's settings as they stand leaves for the card.
+inline DrillRecord RecordOf(const Form& form, DrillResult result) {
+  return DrillRecord{PracticeSettings(form).AsTyped(), result};
+}
+
 // One drill on `rig`'s card with the comment `comment` (nullopt: the prompt is cancelled),
 // finished with `result` or abandoned. Every message it shows is answered with OK.
 template <class R>
@@ -100,7 +105,7 @@ void Drill(R& rig, std::optional<std::string> comment, bool abandon = false,
   if (abandon) {
     rig.card.AbandonCardDrill();
   } else {
-    rig.card.FinishCardDrill(result);
+    rig.card.FinishCardDrill(RecordOf(rig.form, result));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "card/card_format.h"
+#include "runtime/calendar.h"
 #include "runtime/codes.h"
 
 namespace tq::test {
@@ -153,16 +154,6 @@ TEST(CardRows, BytesThatAreNoCardHaveNoSignatureLine) {
     EXPECT_FALSE(card.signatureLine);
   }
   EXPECT_TRUE(ReadCardText(Card({})).rowLines.empty());
-}
-
-TEST(CardRows, DaysGoBothWays) {
-  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
-  EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
-  for (const int32_t day : {-1000, 0, 11016, 11017, 13887, 20000}) {
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(day, y, m, d);
-    EXPECT_EQ(DaysFromCivil(y, m, d), day);
-  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 #include "tests/card/card_fixture.h"
 
 namespace tq::test {
@@ -23,7 +23,7 @@ TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
          b.dialogs.texts = {std::string("B")};
          b.dialogs.buttons = {MessageAnswer::Ok};
          b.card.BeginCardDrill();
-         b.card.FinishCardDrill({1, 100, 3});
+         b.card.FinishCardDrill(RecordOf(b.form, {1, 100, 3}));
        },
        true},
       {"a drill abandoned",
@@ -65,7 +65,7 @@ TEST(CardTwoPrograms, TheCardOpenForADrillIsLeftAloneByTheOther) {
       EXPECT_TRUE(told.empty()) << told.front();
     }
 
-    a.card.FinishCardDrill({7, 70, 95.6f});
+    a.card.FinishCardDrill(RecordOf(a.form, {7, 70, 95.6f}));
     EXPECT_EQ(a.NotRecordedCount(), 0);
     EXPECT_EQ(RowsOf(a.CardLines()), (std::vector<std::string>{r1, SampleRow("A")}));
     EXPECT_EQ(a.CardLines(), Card("Owl", {r1, SampleRow("A")}));
@@ -80,7 +80,7 @@ TEST(CardTwoPrograms, OnceTheDrillIsOverTheOtherWorksAsUsual) {
   b.dialogs.texts = {std::string("B")};
   b.form.PupilTypes(ControlId::Text7, "1");
   b.card.BeginCardDrill();
-  b.card.FinishCardDrill({1, 100, 3});
+  b.card.FinishCardDrill(RecordOf(b.form, {1, 100, 3}));
   EXPECT_TRUE(b.dialogs.MessagesUtf8().empty());
   EXPECT_EQ(RowsOf(a.CardLines()).size(), 3u);
 }

@@ -83,12 +83,36 @@ TEST(DrillRun, WorkedExampleTenProblemsEightRight) {
   EXPECT_EQ(h.form.CorrectCount, 8);
   EXPECT_EQ(h.form.Text(ControlId::Text8), "");
   EXPECT_EQ(h.slowCard.calls, (std::vector<std::string>{"Begin", "Finish"}));
-  ASSERT_EQ(h.slowCard.results.size(), 1u);
-  EXPECT_EQ(h.slowCard.results[0].correctCount, 8);
-  EXPECT_EQ(h.slowCard.results[0].percent, 80);
+  ASSERT_EQ(h.slowCard.records.size(), 1u);
+  EXPECT_EQ(h.slowCard.records[0].outcome.correctCount, 8);
+  EXPECT_EQ(h.slowCard.records[0].outcome.percent, 80);
   // 43283.47 s as a float is 43283.46875; the card gets the time not cut to tenths.
-  EXPECT_EQ(h.slowCard.results[0].elapsedSeconds, 83.46875f);
+  EXPECT_EQ(h.slowCard.records[0].outcome.elapsedSeconds, 83.46875f);
   EXPECT_TRUE(h.random.draws.empty());
+}
+
+// The card gets the settings the drill asked with, as typed: a greyed minus box as it stands,
+// the places only when division is ticked, and nothing the pupil types while it runs.
+TEST(DrillRun, TheCardsRecordHoldsTheSettingsAsTheDrillAskedThem) {
+  for (const int16_t division : {0, 1}) {
+    const ProblemSetup setup{"1", " 01", "2.50", 2, division, {{.1f, .5f, .25f}}};
+    DrillHarness h(setup, "1.0", 1);
+    h.form.SignedIn = -1;
+    h.dialogs.onOpen = [&](const test::ShownDialog& d) {
+      if (d.isPrompt) h.form.PupilTypes(ControlId::Text6, "3");
+    };
+    h.Answer("15");
+    h.Press(MessageAnswer::Ok);
+    h.Press(MessageAnswer::Ok);
+    h.Run();
+    ASSERT_EQ(h.slowCard.records.size(), 1u) << "division " << division;
+    const TypedSettings& asked = h.slowCard.records[0].asked;
+    EXPECT_EQ(asked.digits, "1");
+    EXPECT_EQ(asked.pairs, " 01");
+    EXPECT_EQ(asked.problems, "1.0");
+    EXPECT_EQ(asked.minusBox, 2);
+    EXPECT_EQ(asked.places, division ? std::optional<std::string>("2.50") : std::nullopt);
+  }
 }
 
 TEST(DrillRun, ShowsEachProblemWhileAskingAtTheWindowsPlace) {
@@ -186,9 +210,9 @@ TEST(DrillRun, ProblemCountsAskTheirWholePartAndScoreAgainstTheCount) {
     h.Run();
     EXPECT_EQ(h.dialogs.shown.size(), static_cast<size_t>(2 * c.asked + 1));
     EXPECT_EQ(h.Last().text, Summary(c.text, " 0", c.asked, c.percent));
-    ASSERT_EQ(h.slowCard.results.size(), 1u);
-    EXPECT_EQ(h.slowCard.results[0].percent, ParseNumber(c.percent));
-    EXPECT_FALSE(std::signbit(h.slowCard.results[0].percent)) << "no minus zero";
+    ASSERT_EQ(h.slowCard.records.size(), 1u);
+    EXPECT_EQ(h.slowCard.records[0].outcome.percent, ParseNumber(c.percent));
+    EXPECT_FALSE(std::signbit(h.slowCard.records[0].outcome.percent)) << "no minus zero";
     EXPECT_TRUE(h.random.draws.empty());
   }
 }

@@ -21,6 +21,7 @@
 #include "report/report_page.h"
 #include "report/report_table.h"
 #include "report/report_text.h"
+#include "runtime/calendar.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"

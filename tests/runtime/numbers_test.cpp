@@ -68,16 +68,16 @@ struct TextCase {
   const char* plainText;
 };
 
-class DoubleTextTest : public ::testing::TestWithParam<TextCase> {};
+class NumberTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(DoubleTextTest, WritesSignedAndPlainTexts) {
+TEST_P(NumberTextTest, WritesSignedAndPlainTexts) {
   const auto& c = GetParam();
   EXPECT_EQ(SignedNumberText(c.value), c.signedText);
   EXPECT_EQ(PlainNumberText(c.value), c.plainText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, DoubleTextTest,
+    Formats, NumberTextTest,
     ::testing::Values(
         TextCase{"Zero", 0.0, " 0", "0"}, TextCase{"MinusZero", -0.0, " 0", "0"},
         TextCase{"Whole", 7, " 7", "7"}, TextCase{"Negative", -3, "-3", "-3"},

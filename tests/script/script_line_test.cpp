@@ -30,7 +30,6 @@ TEST(ScriptLine, Numbers) {
   EXPECT_EQ(FloatText(-1748.1500244140625f), "-1748.15002");
   EXPECT_EQ(FloatText(7959.0f), "7959");
   EXPECT_EQ(FloatText(7919.640137f), "7919.64014");
-  EXPECT_EQ(DoubleText(0.1), "0.10000000000000001");
   EXPECT_EQ(ReadScriptNumber("0.5"), 0.5);
   EXPECT_EQ(ReadScriptNumber("1e-3"), 0.001);
   EXPECT_FALSE(ReadScriptNumber("x"));

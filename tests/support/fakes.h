@@ -66,7 +66,7 @@ class QueueRandom final : public RandomSource {
 class RecordingCard : public CardOperations {
  public:
   std::vector<std::string> calls;  // "Create", "Verify", "Begin", "Abandon", "Finish"
-  std::vector<DrillResult> results;
+  std::vector<DrillRecord> records;
   bool verifyResult = true;
   bool CreateCard() override {
     calls.push_back("Create");
@@ -79,9 +79,9 @@ class RecordingCard : public CardOperations {
   void RecoverCard() override {}  // nothing to put right in a recorded card
   void BeginCardDrill() override { calls.push_back("Begin"); }
   void AbandonCardDrill() override { calls.push_back("Abandon"); }
-  void FinishCardDrill(const DrillResult& r) override {
+  void FinishCardDrill(const DrillRecord& r) override {
     calls.push_back("Finish");
-    results.push_back(r);
+    records.push_back(r);
   }
   std::string WhyNotWritten() const override { return {}; }
 };

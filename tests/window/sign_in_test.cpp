@@ -1,6 +1,6 @@
 // Signing in by name from either label, with the real card in a temporary folder.
 
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 
 #include <gtest/gtest.h>
 

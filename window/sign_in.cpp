@@ -1,4 +1,4 @@
-#include "card/sign_in.h"
+#include "window/sign_in.h"
 
 #include "card/card_messages.h"
 #include "card/card_names.h"

@@ -1,0 +1,63 @@
+"""The core's figures, in a folder beside the build, on its disk:
+- the card as it grows: a drill's card work against a durable rewrite of the same bytes, on
+  cards of 10, 1,000 and 100,000 rows (tq-bench-card);
+- reading and saving the settings, and building a problem: Google Benchmark figures, for the
+  record, so that a regression shows from one run to the next (tq-bench-core)."""
+
+import json
+import os
+import statistics
+
+from common import median, run, spread
+
+
+def card(bench):
+    binary = bench.path("bench", "tq-bench-card")
+    bench.require(binary)
+    reps = "5" if bench.quick else "9"
+    print(f"the card as it grows: {reps} interleaved repetitions a size", flush=True)
+    with bench.folder() as folder:
+        out = run([binary, reps], cwd=folder, timeout=1800)
+    sizes = [json.loads(line) for line in out.splitlines() if line.strip()]
+    for s in sizes:
+        bench.figure(f"card drill, {s['rows']:,} rows ({s['bytes'] / 1024:,.0f} KiB)",
+                     median(s["card_us"], 1e-3, 2, " ms"), median(s["rewrite_us"], 1e-3, 2, " ms"),
+                     [c / r for c, r in zip(s["card_us"], s["rewrite_us"])], 2.0)
+    if len(sizes) == 3:
+        small, big = sizes[1], sizes[2]
+        times = statistics.median(big["card_us"]) / statistics.median(small["card_us"])
+        grown = big["bytes"] / small["bytes"]
+        bench.note(f"card growth from {small['rows']:,} to {big['rows']:,} rows: time grew "
+                   f"{times:.1f} times for {grown:.1f} times the bytes "
+                   f"({times / grown:.2f} of linear)")
+
+
+def google_benchmark(bench):
+    binary = bench.path("bench", "tq-bench-core")
+    if not os.path.exists(binary):
+        bench.note("tq-bench-core is not built (Google Benchmark missing)")
+        return
+    reps = "3" if bench.quick else "5"
+    print(f"core figures (Google Benchmark, {reps} repetitions)", flush=True)
+    with bench.folder() as folder:
+        out = run([binary, f"--benchmark_repetitions={reps}", "--benchmark_format=json"],
+                  cwd=folder, timeout=600)
+    runs = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "iteration":  # each repetition; the aggregates are recomputed
+            runs.setdefault(b["run_name"], []).append(b)
+    for name, repetitions in runs.items():
+        errors = [b["error_message"] for b in repetitions if b.get("error_occurred")]
+        if errors:
+            bench.figure(name, "ERROR: " + errors[0], "-")
+            continue
+        unit = " " + repetitions[0]["time_unit"]
+        real = [b["real_time"] for b in repetitions]
+        cpu = [b["cpu_time"] for b in repetitions]
+        bench.figure(name, f"{spread(real, digits=2, unit=unit)} real, "
+                     f"{median(cpu, digits=2, unit=unit)} CPU", "-")
+
+
+def measure(bench):
+    card(bench)
+    google_benchmark(bench)
