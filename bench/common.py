@@ -13,6 +13,11 @@ import sys
 import tempfile
 import time
 
+# The tests' rig starts the X server, the one way the project starts one.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+import rig  # noqa: E402
+
 CHROMIUM = "/usr/bin/chromium"  # the reference of the class report's and the worksheets' figures
 
 
@@ -76,39 +81,20 @@ def stop(process):
 
 
 class Display:
-    """A private Xvfb server; the display number comes from Xvfb itself. A context manager:
-    the server ends with the block."""
+    """A private Xvfb server, the tests' own (tests/support/rig.py), with no session bus. A
+    context manager: the server ends with the block."""
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    self.process.kill()
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
+        self.server = rig.Xvfb((1280, 1024), reset=False)
         return self
 
     def env(self):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION"))}
         # No session bus: Qt would otherwise fork a D-Bus autolaunch from a thread of its own
         # at a moment of its own, noise in both the program's and the reference's figures.
-        env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
-        return env
+        return dict(self.server.env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
+        self.server.close()
 
 
 class Bench:

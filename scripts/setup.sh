@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus
-  xvfb xauth x11-utils
+  xvfb x11-utils
   dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps
 )
 test_packages=(

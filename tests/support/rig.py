@@ -221,9 +221,11 @@ class Xvfb(Display):
     """A fresh Xvfb at 96 DPI on a display number of its own, with a configuration folder of
     its own (no one's desktop settings count); with the window manager `wm` (openbox) when
     named, and a D-Bus session bus of its own (the accessibility bus starts from it on demand)
-    when `bus`. Programs on it get the xcb platform."""
+    when `bus`. Programs on it get the xcb platform. Without `reset` the server does not start
+    afresh each time its last client leaves, as a benchmark that starts one program after
+    another needs."""
 
-    def __init__(self, size=(1280, 1024), wm=None, bus=False):
+    def __init__(self, size=(1280, 1024), wm=None, bus=False, reset=True):
         self._processes = []
         self._config = tempfile.mkdtemp(prefix="tq-x-config-")
         # Xvfb picks a free display itself and writes its number once it is ready, so that
@@ -231,7 +233,7 @@ class Xvfb(Display):
         read_fd, write_fd = os.pipe()
         self._processes.append(subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24",
-             "-dpi", "96", "-nolisten", "tcp"],
+             "-dpi", "96", "-nolisten", "tcp"] + ([] if reset else ["-noreset"]),
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
