@@ -46,14 +46,14 @@ void Command2_Click(Context& context) {
 
   const PracticeSettings settings(form);
   const DrillSetUp drill = SetUpDrill(context);
-  // What the drill asks with, as the pupil typed it: the card's row keeps it with the outcome.
-  const TypedSettings asked = settings.AsTyped();
   if (ProblemsTooLong(drill.digits, settings.Pairs())) {
     services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
     return;
   }
 
+  // What the drill asks with, as the pupil typed it: the card's row keeps it with the outcome.
+  const TypedSettings asked = settings.AsTyped();
   // The card is closed by exactly one of the two closing hooks of a drill that began it.
   const bool cardBegun = form.IsSignedIn();
   if (cardBegun) context.card.BeginCardDrill();
