@@ -41,8 +41,7 @@ class Program(rig.Tallyquin):
         self.d = display
         self.places = places
         try:
-            self.wid = wait_for("the main window", lambda: self.main_windows()[:1],
-                                timeout=10)[0]
+            self.wid = self.window(timeout=10, find=lambda: self.main_windows()[:1])
             self.opened_at = self.settled()[:2] if self.RECORD_OPENING else None
             # The place the frame takes for a move request of 0, 0 (a manager may shift it).
             self.move_request(100, 100)
@@ -278,6 +277,7 @@ def main():
     try:
         failures = run_cases(display, os.path.realpath(args.tallyquin), places, args.wm)
     except Failure as e:
+        print(f"FAILED: {e}")
         failures = [str(e)]
     finally:
         display.close()

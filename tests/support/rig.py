@@ -284,10 +284,12 @@ class Xvfb(Display):
 class Tallyquin:
     """A program under test (the window's `tallyquin` or one of its sibling programs) started
     in `folder`, a fresh temporary one of its own unless given, with the environment `env`
-    (by default the clean one of `display`, or the offscreen platform's without a display)."""
+    (by default the clean one of `display`, or the offscreen platform's without a display).
+    Unless the test takes its standard error, it is kept aside (outside the folder), so that a
+    window that never comes is told with what the program said before it ended."""
 
     def __init__(self, binary, display=None, env=None, folder=None, prefix="tq-",
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
+                 stdout=subprocess.DEVNULL, stderr="kept"):
         self.display = display
         self.own_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix=prefix)
@@ -297,8 +299,9 @@ class Tallyquin:
         # The windows already shown, to tell its own from (found through xdotool, where a test
         # looks for windows at all).
         self.before = set(display.visible()) if display and shutil.which("xdotool") else set()
+        self.said = tempfile.TemporaryFile() if stderr == "kept" else None
         self.proc = subprocess.Popen([binary], cwd=self.folder, env=env, stdout=stdout,
-                                     stderr=stderr)
+                                     stderr=self.said if self.said else stderr)
 
     @property
     def pid(self):
@@ -308,15 +311,34 @@ class Tallyquin:
         """The shown windows captioned Tallyquin that were not there before it started."""
         return [w for w in self.display.visible() if w not in self.before]
 
-    def window(self, timeout=10):
-        """Its main window, waited for."""
-        return wait_for("the main window", self.new_windows, timeout=timeout)[0]
+    def window(self, timeout=10, find=None):
+        """Its main window (the first that `find` gives, new_windows by default), waited for;
+        the Failure says whether the program is still running and what it wrote on stderr."""
+        try:
+            return wait_for("the main window", (find or self.new_windows), timeout=timeout)[0]
+        except Failure as failure:
+            raise Failure(f"{failure}; {self.state()}") from None
+
+    def state(self):
+        """Whether it runs or how it ended, with the end of what it wrote on stderr when kept."""
+        status = self.proc.poll()
+        text = "the program is still running" if status is None else \
+            f"the program ended with status {status}"
+        if self.said:
+            self.said.seek(0)
+            tail = self.said.read().decode("utf-8", "replace").strip().splitlines()[-15:]
+            if tail:
+                text += "; it wrote:\n  " + "\n  ".join(tail)
+        return text
 
     def stop(self):
         """Ends it (SIGKILL unless it has ended) and removes the folder it was given none."""
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait(timeout=10)
+        if self.said:
+            self.said.close()
+            self.said = None
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
 
