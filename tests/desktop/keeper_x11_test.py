@@ -41,7 +41,10 @@ class Program(rig.Tallyquin):
         self.d = display
         self.places = places
         try:
-            self.wid = self.window(timeout=10, find=lambda: self.main_windows()[:1])
+            # The window shows within a second. Under the sanitized suite on every core it once
+            # did not come within ten; the wait is longer, and a failure says how the program
+            # stood.
+            self.wid = self.window(timeout=30, find=lambda: self.main_windows()[:1])
             self.opened_at = self.settled()[:2] if self.RECORD_OPENING else None
             # The place the frame takes for a move request of 0, 0 (a manager may shift it).
             self.move_request(100, 100)
