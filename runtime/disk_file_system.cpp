@@ -340,4 +340,26 @@ FolderListing DiskFileSystem::List() {
   return listing;
 }
 
+std::optional<std::string> ReadFileUpTo(FileSystem& fs, const std::string& name, size_t most,
+                                        bool own) {
+  const auto opened = own ? fs.OpenReadOwn(name) : fs.OpenRead(name);
+  if (opened.error != FileError::None) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  bool failed = false;
+  while (bytes.size() <= most) {
+    const auto got =
+        fs.Read(opened.handle, buffer, std::min(sizeof buffer, most + 1 - bytes.size()));
+    if (got.error != FileError::None) {
+      failed = true;
+      break;
+    }
+    if (got.bytes == 0) break;
+    bytes.append(buffer, got.bytes);
+  }
+  fs.Close(opened.handle);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace tq

@@ -6,6 +6,7 @@
 // always created new, never through a link; locks keep two programs off one file.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,5 +128,11 @@ class DiskFileSystem final : public FileSystem {
 // Whether `name` matches `pattern`: "*" stands for any run of characters, "?" for one;
 // letter case counts, as names on this system do. Several patterns may be joined by ";".
 bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// The content of the small file `name`, read to its end but never past `most` + 1 bytes: a
+// result longer than `most` says that the file is longer. None when it cannot be opened or a
+// read fails. `own`: a temporary of ours, opened as OpenReadOwn opens it.
+std::optional<std::string> ReadFileUpTo(FileSystem& fs, const std::string& name, size_t most,
+                                        bool own = false);
 
 }  // namespace tq

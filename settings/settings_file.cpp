@@ -8,29 +8,6 @@ namespace {
 
 bool IsLineBreak(int code) { return code == '\r' || code == '\n'; }
 
-// The whole content of a small file of ours (no link, nothing another program holds); none
-// when it cannot be opened or read to its end.
-std::optional<std::string> ReadSmallFile(FileSystem& fs, const std::string& name) {
-  const auto opened = fs.OpenReadOwn(name);
-  if (opened.error != FileError::None) return std::nullopt;
-  std::string bytes;
-  char buffer[1024];
-  bool ok = true;
-  for (;;) {
-    const auto got = fs.Read(opened.handle, buffer, sizeof buffer);
-    if (got.error != FileError::None) {
-      ok = false;
-      break;
-    }
-    if (got.bytes == 0) break;
-    bytes.append(buffer, got.bytes);
-    if (bytes.size() > kLongestSettingsFile) break;  // too long to be whole: enough to say so
-  }
-  fs.Close(opened.handle);
-  if (!ok) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 std::optional<uint8_t> FieldByte(double value) {
@@ -106,10 +83,11 @@ void RecoverSettingsFile(FileSystem& fs) {
     return;
   }
   if (kind != EntryKind::File) return;  // nothing, or not ours: left as it is
-  const auto bytes = ReadSmallFile(fs, kNewSettingsFileName);
+  const auto bytes = ReadFileUpTo(fs, kNewSettingsFileName, kLongestSettingsFile, true);
   if (!bytes)
     return;  // cannot judge it now (or a running save holds it); the next start tries again
-  if (IsWholeSettingsFile(*bytes)) {
+  // A file longer than any settings file is none, whatever its first bytes look like.
+  if (bytes->size() <= kLongestSettingsFile && IsWholeSettingsFile(*bytes)) {
     if (fs.Rename(kNewSettingsFileName, kSettingsFileName) == FileError::None) fs.SyncFolder();
   } else if (fs.Remove(kNewSettingsFileName) == FileError::None) {
     fs.SyncFolder();

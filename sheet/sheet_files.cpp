@@ -6,31 +6,6 @@
 #include "settings/settings_file.h"
 
 namespace tq::sheet {
-namespace {
-
-// The whole content of a file, at most `most` bytes; none when it cannot be opened, cannot be
-// read to its end, or is longer.
-std::optional<std::string> ReadWhole(FileSystem& fs, const std::string& name, size_t most) {
-  const auto opened = fs.OpenRead(name);
-  if (opened.error != FileError::None) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  bool whole = true;
-  for (;;) {
-    const auto got = fs.Read(opened.handle, buffer, sizeof buffer);
-    if (got.error != FileError::None || bytes.size() + got.bytes > most) {
-      whole = false;
-      break;
-    }
-    if (got.bytes == 0) break;
-    bytes.append(buffer, got.bytes);
-  }
-  fs.Close(opened.handle);
-  if (!whole) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -62,8 +37,8 @@ LoadedSettings ReadSettings(const std::string& folder) {
     return loaded;
   }
   // A settings file is a few bytes; anything far longer is not one.
-  const auto bytes = ReadWhole(fs, kSettingsFileName, 4096);
-  if (!bytes || !IsWholeSettingsFile(*bytes)) {
+  const auto bytes = ReadFileUpTo(fs, kSettingsFileName, kLongestSettingsFile);
+  if (!bytes || bytes->size() > kLongestSettingsFile || !IsWholeSettingsFile(*bytes)) {
     loaded.source = SettingsSource::Damaged;
     return loaded;
   }
@@ -83,8 +58,8 @@ LoadedSettings ReadSettings(const std::string& folder) {
 
 std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most) {
   DiskFileSystem fs(FolderOf(path));
-  auto bytes = ReadWhole(fs, NameOf(path), most);
-  if (!bytes) return std::nullopt;
+  auto bytes = ReadFileUpTo(fs, NameOf(path), most);
+  if (!bytes || bytes->size() > most) return std::nullopt;
   if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
   std::vector<std::string> names;
   size_t start = 0;

@@ -16,6 +16,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/folder_lock.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq {
@@ -243,6 +244,37 @@ TEST(FolderLock, APlantedLockNameKeepsNobodyOut) {
     EXPECT_EQ(second.state(), FolderLock::State::Unsupported) << kind;
     EXPECT_EQ(outside.Read("target"), "kept");
   }
+}
+
+// A small file is read to its end, but never more than one byte past the most the caller
+// takes, so that a huge file costs no more than a small one and is still told longer.
+TEST(ReadFileUpTo, ReadsToTheEndOrOneBytePastTheMost) {
+  constexpr size_t kMost = 5000;
+  for (const size_t size : {size_t{0}, size_t{1}, kMost - 1, kMost, kMost + 1, size_t{8} << 20}) {
+    SCOPED_TRACE(size);
+    test::TempFolder folder;
+    std::string bytes(size, 'x');
+    for (size_t i = 0; i < size; i += 997) bytes[i] = static_cast<char>('a' + i % 26);
+    folder.Write("f", bytes);
+    DiskFileSystem disk(folder.path());
+    test::FaultyFileSystem counting(disk);
+    for (const bool own : {false, true}) {
+      const auto read = ReadFileUpTo(counting, "f", kMost, own);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(*read, bytes.substr(0, kMost + 1));
+    }
+    EXPECT_LE(counting.BytesRead(), 2 * (kMost + 1));
+  }
+  test::TempFolder folder;
+  folder.Write("f", "abc");
+  DiskFileSystem disk(folder.path());
+  EXPECT_FALSE(ReadFileUpTo(disk, "missing", 10));
+  test::FaultyFileSystem failing(disk);
+  failing.SetFault({test::FileOp::Read, 1, FileError::Other, false});
+  EXPECT_FALSE(ReadFileUpTo(failing, "f", 10)) << "a failed read is no content";
+  EXPECT_EQ(ReadFileUpTo(failing, "f", 10), "abc") << "the next reading works";
+  EXPECT_EQ(failing.Calls(test::FileOp::Close), failing.Calls(test::FileOp::OpenRead))
+      << "every file closed";
 }
 
 }  // namespace

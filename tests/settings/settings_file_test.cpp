@@ -332,14 +332,19 @@ TEST(SettingsLoad, RecoversOrRemovesANewFileLeftBehind) {
       }
     }
   }
-  const char* notWhole[] = {"gixfed\r\nOw\rl\r\n", "gixfe\r\nOwl\r\n", "gixfzd\r\nOwl\r\n",
-                            "gixfed\nOwl\r\n"};
-  for (const char* bytes : notWhole) {
+  // Longer than any settings file: never taken in, neither when the whole is made as a save
+  // makes a file, nor when its first 4 KB and a byte are.
+  const std::string overTheCap = "gixfed\r\n" + std::string(kLongestSettingsFile, 'O') + "\r\n";
+  const std::string wholeAtTheCap =
+      "gixfed\r\n" + std::string(kLongestSettingsFile + 1 - 10, 'O') + "\r\nmore\r\n";
+  const std::string notWhole[] = {"gixfed\r\nOw\rl\r\n", "gixfe\r\nOwl\r\n", "gixfzd\r\nOwl\r\n",
+                                  "gixfed\nOwl\r\n",     overTheCap,         wholeAtTheCap};
+  for (const std::string& bytes : notWhole) {
     TempFolder folder;
     folder.Write("zolv.cfg", kStartFile);
     folder.Write(kNewSettingsFileName, bytes);
     LoadFrom(folder);
-    EXPECT_EQ(folder.Read("zolv.cfg"), kStartFile) << bytes;
+    EXPECT_EQ(folder.Read("zolv.cfg"), kStartFile) << bytes.substr(0, 20);
     EXPECT_FALSE(folder.Exists(kNewSettingsFileName));
   }
 }
