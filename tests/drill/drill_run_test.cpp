@@ -335,6 +335,11 @@ const JudgeCase kJudgeCases[] = {
     {"CommaRight", kMinusAndQuotient, "- 55*32+ 83/7=", "-1748,15", ""},
     {"CommaWrong", kMinusAndQuotient, "- 55*32+ 83/7=", "1748,15", "-1748.15, а не 1748,15"},
     {"CommaBeforeDigits", {"1", "1", "1", 0, 1, {{.25f, .05f, .15f}}}, "1/2=", ",5", ""},
+    {"NegativeFractionWithAComma",
+     {"1", "2", "1", 1, 1, {{.25f, .25f, .9f, .65f}, {.25f, .25f, .15f, .95f}}},
+     "- 9/7- 2/10=",
+     "-1,4",
+     ""},
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
