@@ -2,7 +2,10 @@
 - the card as it grows: a drill's card work against a durable rewrite of the same bytes, on
   cards of 10, 1,000 and 100,000 rows (tq-bench-card);
 - reading and saving the settings, and building a problem: Google Benchmark figures, for the
-  record, so that a regression shows from one run to the next (tq-bench-core)."""
+  record, so that a regression shows from one run to the next (tq-bench-core);
+- building and judging a problem with its exact value against the same work in the 32-bit float
+  arithmetic of before, the reference, in the same run (tq-bench-core, repetitions interleaved
+  at random): at most 2 times."""
 
 import json
 import os
@@ -32,6 +35,28 @@ def card(bench):
                    f"({times / grown:.2f} of linear)")
 
 
+EXACT, REFERENCE = "BM_BuildAndJudge", "BM_BuildAndJudgeFloatReference"
+
+
+def judged(bench, exact, reference):
+    """Building and judging a problem, exact against floats, paired repetition by repetition."""
+    name = "build and judge a problem (10 terms, 4 digits, exact value)"
+    if not exact or not reference:
+        bench.figure(name, "ERROR: not measured", "-")
+        return
+    errors = [b["error_message"] for b in exact + reference if b.get("error_occurred")]
+    if errors:
+        bench.figure(name, "ERROR: " + errors[0], "-")
+        return
+    by_index = {b["repetition_index"]: b["real_time"] for b in reference}
+    pairs = [(b["real_time"], by_index[b["repetition_index"]]) for b in exact
+             if b["repetition_index"] in by_index]
+    unit = " " + exact[0]["time_unit"]
+    bench.figure(name, median([p for p, _ in pairs], digits=2, unit=unit),
+                 median([r for _, r in pairs], digits=2, unit=unit) + " (in floats, as before)",
+                 [p / r for p, r in pairs], 2.0)
+
+
 def google_benchmark(bench):
     binary = bench.path("bench", "tq-bench-core")
     if not os.path.exists(binary):
@@ -40,12 +65,13 @@ def google_benchmark(bench):
     reps = "3" if bench.quick else "5"
     print(f"core figures (Google Benchmark, {reps} repetitions)", flush=True)
     with bench.folder() as folder:
-        out = run([binary, f"--benchmark_repetitions={reps}", "--benchmark_format=json"],
-                  cwd=folder, timeout=600)
+        out = run([binary, f"--benchmark_repetitions={reps}", "--benchmark_format=json",
+                   "--benchmark_enable_random_interleaving=true"], cwd=folder, timeout=600)
     runs = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") == "iteration":  # each repetition; the aggregates are recomputed
             runs.setdefault(b["run_name"], []).append(b)
+    judged(bench, runs.pop(EXACT, None), runs.pop(REFERENCE, None))
     for name, repetitions in runs.items():
         errors = [b["error_message"] for b in repetitions if b.get("error_occurred")]
         if errors:

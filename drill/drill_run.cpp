@@ -1,7 +1,6 @@
 #include "drill/drill_run.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "drill/problem_generator.h"
 #include "drill/spoken_words.h"
@@ -11,16 +10,17 @@
 
 namespace tq {
 
-double AnswerValue(std::string answer) {
+Decimal AnswerValue(std::string answer) {
   std::replace(answer.begin(), answer.end(), ',', '.');
-  return ParseNumber(answer);
+  return Decimal::Read(answer);
 }
 
-bool AnswerIsRight(const std::string& answer, float correctAnswer) {
-  const float value = RoundToFloat(AnswerValue(answer));
-  // A number beyond the float range would round to an infinity, which the pupil cannot have
-  // meant as the value of a problem: judged wrong, even against a problem that overflowed.
-  return std::isfinite(value) && value == correctAnswer;
+bool AnswerIsRight(const std::string& answer, const Decimal& correctAnswer) {
+  return answer.size() <= kLongestAnswer && AnswerValue(answer) == correctAnswer;
+}
+
+std::string WrongAnswerText(const Decimal& correctAnswer, const std::string& answer) {
+  return correctAnswer.SignedText() + Cp1251(", а не ") + answer;
 }
 
 double PercentRight(int16_t correctCount, double problemCount) {
@@ -85,8 +85,7 @@ void Command2_Click(Context& context) {
       services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain);
       ++form.CorrectCount;
     } else {
-      services.ShowMessage(SignedNumberText(form.CorrectAnswer) + Cp1251(", а не ") + answer,
-                           MessageStyle::Plain);
+      services.ShowMessage(WrongAnswerText(form.CorrectAnswer, answer), MessageStyle::Plain);
     }
   }
 

@@ -3,9 +3,11 @@
 // in a summary, and reaches the pupil's card through the card hooks while a pupil is signed in.
 // The problems come from the problem generator; the card's own work is the card's.
 
+#include <cstddef>
 #include <string>
 
 #include "form/context.h"
+#include "runtime/decimal.h"
 
 namespace tq {
 
@@ -21,14 +23,23 @@ inline constexpr float kPromptOffsetTwips = 3450;
 
 void Command2_Click(Context& context);
 
-// The number a typed answer stands for. Russian schools write a decimal comma, so every comma
-// reads as the point before the number is read: "4,59" is 4.59 and ",5" is 0.5. The number
-// ends where a number always ends, so "1,2,3" reads as "1.2.3", which is 1.2.
-double AnswerValue(std::string answer);
+// The number a typed answer stands for, exactly. Russian schools write a decimal comma, so
+// every comma reads as the point before the number is read: "4,59" is 4.59 and ",5" is 0.5. The
+// number is read where and as far as ParseNumber reads one, so "1,2,3" reads as "1.2.3", which
+// is 1.2, "15 apples" as 15 and a text without a leading number as 0.
+Decimal AnswerValue(std::string answer);
 
-// Whether a typed answer equals the problem's value as 32-bit floats. An answer whose number
-// cannot be held as a 32-bit float is never right.
-bool AnswerIsRight(const std::string& answer, float correctAnswer);
+// The longest answer that can be right. Every value the program makes is written in fewer
+// characters; a longer text is no number a pupil means.
+inline constexpr size_t kLongestAnswer = 1000;
+
+// Whether a typed answer equals the problem's value exactly: "4.60" and "4,6" are right for
+// 4.6, "4.59" is not. An answer longer than kLongestAnswer is never right.
+bool AnswerIsRight(const std::string& answer, const Decimal& correctAnswer);
+
+// The verdict on a wrong answer: the exact value in the program's number form, then the answer
+// as typed (" 4.6, а не 4.59").
+std::string WrongAnswerText(const Decimal& correctAnswer, const std::string& answer);
 
 // The share of right answers as a whole percentage, floored; 0 when the count of problems
 // reads as 0.

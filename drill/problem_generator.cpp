@@ -33,24 +33,17 @@ DrillSetUp SetUpDrill(Context& context) {
   return drill;
 }
 
-double CutQuotient(double a, double b, double places) {
-  const double quotient = a / b;
-  const double scale = std::pow(10.0, places);
-  // Cutting to more places than a double holds changes nothing, so when 10^P or the scaled
-  // quotient leaves the double range the quotient stands as it is (instead of inf / inf).
-  // When 10^P underflows to 0 the places are far above any operand: the cut leaves 0 (instead
-  // of 0 / 0).
-  if (scale == 0) return 0;
-  const double scaled = quotient * scale;
-  if (!std::isfinite(scale) || !std::isfinite(scaled)) return quotient;
-  return FloorOf(scaled) / scale;
+int64_t CutPlaces(double places) {
+  if (places >= static_cast<double>(kMostPlaces)) return kMostPlaces;
+  if (places <= static_cast<double>(-kMostPlaces)) return -kMostPlaces;
+  return static_cast<int64_t>(std::floor(places));
 }
 
 void BuildProblem(Context& context, const DrillSetUp& drill) {
   Form& form = context.form;
   Services& services = context.services;
   form.ExpressionText.clear();
-  form.CorrectAnswer = 0;
+  form.CorrectAnswer = Decimal();
   const PracticeSettings settings(form);
   const double pairs = settings.Pairs();
   // A fractional count gives its whole part in terms; below 1 there is no term.
@@ -74,20 +67,23 @@ void BuildProblem(Context& context, const DrillSetUp& drill) {
     } else if (j > 1) {
       signText = kPlusText;
     }
+    // The operands as the problem shows them, and their exact values: the decimals those texts
+    // write (15 significant digits, or an exponent form, for a fractional or large d).
+    const std::string aText = OperandText(a);
+    const std::string bText = OperandText(b);
+    const Decimal exactA = Decimal::Read(aText);
+    const Decimal exactB = Decimal::Read(bText);
     if (o >= 0) {
-      // A product beyond the float range becomes an infinity of its sign, explicitly.
-      form.TermValue = RoundToFloat(a * b);
+      form.TermValue = exactA * exactB;
     } else {
-      form.TermValue = RoundToFloat(CutQuotient(a, b, settings.Places()));
+      form.TermValue = Decimal::CutQuotient(exactA, exactB, CutPlaces(settings.Places()));
     }
-    // Single-precision accumulation, as the value the pupil's answer is judged against.
     if (s >= 0) {
       form.CorrectAnswer = form.CorrectAnswer + form.TermValue;
     } else {
       form.CorrectAnswer = form.CorrectAnswer - form.TermValue;
     }
-    form.ExpressionText +=
-        signText + OperandText(a) + (o >= 0 ? kTimesText : kDivideText) + OperandText(b);
+    form.ExpressionText += signText + aText + (o >= 0 ? kTimesText : kDivideText) + bText;
   }
   form.ExpressionText += kEqualsText;
 }

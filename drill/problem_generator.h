@@ -1,7 +1,9 @@
 #pragma once
 // The problem generator: fixes the drill-wide values (digits, spin count, operand bounds) and
-// builds one problem at a time as its text and its 32-bit float value, from the settings in the
-// window and the one random sequence. Asking and judging are left to the drill run.
+// builds one problem at a time as its text and its exact value, from the settings in the window
+// and the one random sequence. Asking and judging are left to the drill run.
+
+#include <cstdint>
 
 #include "form/context.h"
 
@@ -27,10 +29,17 @@ struct DrillSetUp {
 DrillSetUp SetUpDrill(Context& context);
 
 // Builds one problem into ExpressionText, CorrectAnswer and TermValue, reading the pairs,
-// minus, division and places settings as it goes.
+// minus, division and places settings as it goes. The value is the exact value of the problem
+// as its text shows it: each operand the decimal its text writes, products exact, each quotient
+// cut exactly to the places, the terms summed exactly.
 void BuildProblem(Context& context, const DrillSetUp& drill);
 
-// A quotient a / b cut (never rounded) to `places` decimal places, in double operations.
-double CutQuotient(double a, double b, double places);
+// The most decimal places a quotient is cut to; the field takes any number.
+inline constexpr int64_t kMostPlaces = 500;
+
+// The whole places a quotient is cut to for the places setting: rounded down (2.5 cuts to 2
+// places, -0.5 to tens), and held within kMostPlaces either way. Beyond -kMostPlaces nothing
+// changes: every quotient the generator makes is below 10^309, so it cuts to 0 from -309 on.
+int64_t CutPlaces(double places);
 
 }  // namespace tq

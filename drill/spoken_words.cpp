@@ -186,9 +186,9 @@ std::string ProblemInWords(const std::string& problem) {
   return Cp1251(out);
 }
 
-std::string VerdictInWords(bool right, float correctAnswer) {
+std::string VerdictInWords(bool right, const Decimal& correctAnswer) {
   if (right) return Cp1251("Верно");
-  return Cp1251("Неверно, правильный ответ ") + NumberInWords(SignedNumberText(correctAnswer));
+  return Cp1251("Неверно, правильный ответ ") + NumberInWords(correctAnswer.SignedText());
 }
 
 }  // namespace tq

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "runtime/decimal.h"
+
 namespace tq {
 
 // A number as the program writes it (" 4.59", "-3", " .5", " 1E+15", " Inf"), in words: "минус"
@@ -18,7 +20,8 @@ std::string NumberInWords(const std::string& number);
 // text is not a problem, as when the pupil has typed over the display.
 std::string ProblemInWords(const std::string& problem);
 
-// The verdict on an answer: "Верно", or "Неверно, правильный ответ " and the value in words.
-std::string VerdictInWords(bool right, float correctAnswer);
+// The verdict on an answer: "Верно", or "Неверно, правильный ответ " and the exact value in
+// words, every digit of it.
+std::string VerdictInWords(bool right, const Decimal& correctAnswer);
 
 }  // namespace tq

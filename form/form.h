@@ -10,6 +10,7 @@
 #include <string>
 
 #include "form/layout.h"
+#include "runtime/decimal.h"
 
 namespace tq {
 
@@ -40,8 +41,9 @@ class Form {
   int16_t CardMatchCount = 0;
   int16_t CorrectCount = 0;
   std::string ExpressionText;
-  float CorrectAnswer = 0;
-  float TermValue = 0;
+  // The problem's value and its last term's, exact: what a pupil computes by hand.
+  Decimal CorrectAnswer;
+  Decimal TermValue;
 
   // Texts of text fields, captions of labels, buttons and check boxes (Windows-1251).
   const std::string& Text(ControlId id) const { return controls_[Index(id)].text; }

@@ -1,7 +1,8 @@
 // Fuzz target: the number conversions. Any text read by ParseNumber and ReadTypedNumber (no
 // crash, finite results, the two agreeing on whole texts), and round trips of the number
 // texts for doubles with 15 significant digits, floats with 6 and 16-bit integers; rounding,
-// floor and the float narrowing checked against their definitions.
+// floor and the float narrowing checked against their definitions. The exact decimal read from
+// any text: the same number as ParseNumber's, and its texts reading back as itself.
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "runtime/decimal.h"
 #include "runtime/numbers.h"
 
 namespace {
@@ -58,6 +60,21 @@ void Texts(std::string_view text) {
   } else {
     FUZZ_CHECK(!SignedNumberText(text));
   }
+
+  const Decimal exact = Decimal::Read(text);
+  const auto parts = ScanNumber(text);
+  if (typed) FUZZ_CHECK(parts.has_value());  // a whole number is a number that begins the text
+  // Written out only where the exponent keeps the text short.
+  if (parts && parts->exponent >= -1000 && parts->exponent <= 1000 && text.size() <= 4000) {
+    const std::string plain = exact.PlainText();
+    const std::string signedText = exact.SignedText();
+    CheckSignedText(signedText, exact.IsNegative());
+    FUZZ_CHECK(plain.find_first_of("eE") == std::string::npos);
+    FUZZ_CHECK(Decimal::Read(plain) == exact);
+    FUZZ_CHECK(Decimal::Read(signedText) == exact);
+    FUZZ_CHECK(ParseNumber(plain) == parsed);
+  }
+  if (!parts) FUZZ_CHECK(exact == Decimal());
 }
 
 void Doubles(double x) {

@@ -57,7 +57,7 @@ diff -u "$work/want" "$work/files" || fail "the package's files differ from the 
 
 # Dependencies.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-translations-l10n; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libgmp10 qt6-translations-l10n; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 # The second start needs no network library.

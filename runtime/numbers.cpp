@@ -15,8 +15,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 struct Literal {
   size_t length = 0;  // characters taken, 0 when there is no number
   bool negative = false;
-  std::string_view body;    // digits, point and exponent, without the sign
-  long long magnitude = 0;  // decimal exponent of the leading digit + 1, for out-of-range
+  std::string_view body;      // digits, point and exponent, without the sign
+  std::string_view whole;     // the digits before the point
+  std::string_view fraction;  // the digits after it
+  long long exponent = 0;     // as written, 0 when none
+  long long magnitude = 0;    // decimal exponent of the leading digit + 1, for out-of-range
   bool allZero = true;
 };
 
@@ -55,6 +58,8 @@ Literal ScanLiteral(std::string_view text) {
     if (intDigits + fracDigits > 0) i = j;
   }
   if (intDigits + fracDigits == 0) return Literal{};
+  lit.whole = text.substr(bodyStart, intDigits);
+  if (fracDigits > 0) lit.fraction = text.substr(bodyStart + intDigits + 1, fracDigits);
   long long exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
@@ -73,6 +78,7 @@ Literal ScanLiteral(std::string_view text) {
     }
   }
   lit.length = i;
+  lit.exponent = exponent;
   lit.body = text.substr(bodyStart, i - bodyStart);
   lit.magnitude = intMagnitude + exponent;
   return lit;
@@ -167,6 +173,14 @@ double ParseNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   return ValueOf(ScanLiteral(text.substr(i)));
+}
+
+std::optional<NumberParts> ScanNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  const Literal lit = ScanLiteral(text.substr(i));
+  if (lit.length == 0) return std::nullopt;
+  return NumberParts{lit.negative, lit.whole, lit.fraction, lit.exponent};
 }
 
 std::optional<double> ReadTypedNumber(std::string_view text) {

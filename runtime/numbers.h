@@ -18,6 +18,18 @@ namespace tq {
 // Minus zero reads as 0.
 double ParseNumber(std::string_view text);
 
+// The pieces of the number that begins `text`, exactly where ParseNumber reads it: the sign,
+// the digits before and after the point (one of them may be empty, not both) and the exponent
+// as written (0 when none; held at about 10^10 at most, so a longer exponent reads as that).
+// Views into `text`. No value when no number begins the text.
+struct NumberParts {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+  long long exponent = 0;
+};
+std::optional<NumberParts> ScanNumber(std::string_view text);
+
 // A number as a pupil types it into a field: the whole text, blanks allowed before and after,
 // must be one number in the form ParseNumber reads. Anything else gives no value.
 std::optional<double> ReadTypedNumber(std::string_view text);

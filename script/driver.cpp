@@ -252,8 +252,8 @@ void Driver::PrintState() {
   Line("CardMatchCount " + std::to_string(form.CardMatchCount));
   Line("CorrectCount " + std::to_string(form.CorrectCount));
   Line("ExpressionText " + Quoted(form.ExpressionText));
-  Line("CorrectAnswer " + FloatText(form.CorrectAnswer));
-  Line("TermValue " + FloatText(form.TermValue));
+  Line("CorrectAnswer " + form.CorrectAnswer.PlainText());
+  Line("TermValue " + form.TermValue.PlainText());
   Line("end");
 }
 

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev libgl-dev
+  libgmp-dev  # exact arithmetic of the problems' values and the answers
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus

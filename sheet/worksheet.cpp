@@ -1,9 +1,7 @@
 #include "sheet/worksheet.h"
 
-#include <cmath>
 #include <random>
 
-#include "drill/drill_run.h"
 #include "drill/problem_generator.h"
 #include "form/context.h"
 #include "form/form.h"
@@ -165,40 +163,10 @@ std::string PaperProblem(const std::string& programText) {
   return text;
 }
 
-// The value as the program prints it when the pupil who types that text is judged right;
-// otherwise (the program's 7 digits do not always name one float: 108.77000427 prints as
-// 108.77, which reads as another float) the fewest further digits that do.
-std::string AcceptedText(float value) {
-  const std::string printed = SignedNumberText(value);
-  if (!std::isfinite(value) || AnswerIsRight(printed, value)) return printed;
-  const double exact = value;
-  for (int digits = 8; digits <= 9; ++digits) {
-    // The value rounded to `digits` significant digits, as the double nearest that decimal.
-    const int scale = digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(exact))));
-    const double power = std::pow(10.0, std::abs(scale));
-    const double rounded =
-        scale >= 0 ? std::round(exact * power) / power : std::round(exact / power) * power;
-    const std::string text = SignedNumberText(rounded);
-    if (AnswerIsRight(text, value)) return text;
-  }
-  return SignedNumberText(exact);  // all of a float's digits: always the float itself
-}
-
-std::string PaperNumber(float value) {
-  const std::string printed = AcceptedText(value);
+std::string PaperNumber(const Decimal& value) {
+  // Every digit of the exact value, a 0 before a leading point, as a pupil writes it.
   std::string paper;
-  // The sign position is a blank for a value that is not negative.
-  for (size_t i = printed[0] == ' ' ? 1 : 0; i < printed.size(); ++i) {
-    // An exponent's sign ("1E+08", "1E-05") stays as printed, a hyphen-minus.
-    if (printed[i] == '-' && i > 0 && printed[i - 1] == 'E') {
-      paper += '-';
-    } else {
-      Append(paper, printed[i]);
-    }
-  }
-  // The program prints no 0 before the point (" .5"); on paper a 0 stands there.
-  if (paper.starts_with(",")) paper.insert(0, "0");
-  if (paper.starts_with("−,")) paper.insert(3, "0");
+  for (const char c : value.PlainText()) Append(paper, c);
   return paper;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/decimal.h"
 #include "runtime/services.h"
 
 namespace tq::sheet {
@@ -25,11 +26,11 @@ struct SheetSettings {
   static SheetSettings Defaults();
 };
 
-// One problem as the program gives it: its text ("5*3+ 7*8+ 2*1=") and the 32-bit float the
+// One problem as the program gives it: its text ("5*3+ 7*8+ 2*1=") and the exact value the
 // drill judges an answer against.
 struct Problem {
   std::string text;  // Windows-1251 (in fact ASCII: digits, signs, point)
-  float value = 0;
+  Decimal value;
 };
 
 // One variant: the clock's seconds its drill started at (they fix the spin count) and its
@@ -53,11 +54,9 @@ std::vector<Variant> DrawVariants(const SheetSettings& settings, uint32_t seed, 
 // division, "−" minus, the decimal comma. UTF-8.
 std::vector<std::string> PaperTerms(const std::string& programText);
 std::string PaperProblem(const std::string& programText);  // the pieces joined by blanks
-// A value as the program prints it, on paper: no sign position, "−" for a minus, the decimal
-// comma, a 0 before a leading comma. When the program's 7 significant digits would read back
-// as another 32-bit float, as many more (up to 9) as it takes to name this one: a pupil who
-// writes the key's text is judged right. UTF-8.
-std::string PaperNumber(float value);
+// A value on paper: every digit of it, "−" for a minus, the decimal comma, a 0 before a leading
+// comma ("11,6", "−1748,15", "0,5"). The drill judges a pupil who writes it right. UTF-8.
+std::string PaperNumber(const Decimal& value);
 
 // The settings in words, for a sheet's footer. UTF-8.
 std::string SettingsInWords(const SheetSettings& settings);

@@ -5,11 +5,9 @@ window, every control, the name prompt opened by the labels' press action, and t
 prompt with the problem it asks. Runs on an Xvfb with a session bus of its own; needs Debian's
 python3-pyatspi, hence /usr/bin/python3. Ends the program it started."""
 
-import math
 import os
 import re
 import shutil
-import struct
 import sys
 import tempfile
 
@@ -141,19 +139,17 @@ def problem_words(problem):
     return " ".join(words)
 
 
-def float32(x):
-    return struct.unpack("f", struct.pack("f", x))[0]
-
-
 def problem_value(problem):
-    """The value the program judges against: terms and sums in 32-bit floats, each quotient
-    cut (not rounded) to 2 places."""
-    value = 0.0
+    """The value the program judges against, exactly, written with every digit: products
+    exact, each quotient cut (not rounded) to 2 places, the terms summed exactly."""
+    hundredths = 0
     for sign, a, op, b in re.findall(r"(- |\+ )?(\d+)([*/])(\d+)", problem):
         a, b = int(a), int(b)
-        term = float32(a * b) if op == "*" else float32(math.floor(a / b * 100.0) / 100.0)
-        value = float32(value - term if sign == "- " else value + term)
-    return value
+        term = a * b * 100 if op == "*" else a * 100 // b
+        hundredths += -term if sign == "- " else term
+    whole, cents = divmod(abs(hundredths), 100)
+    text = ("-" if hundredths < 0 else "") + str(whole)
+    return text + ("." + ("%02d" % cents).rstrip("0") if cents else "")
 
 
 def speaks_in_words(program, env):
@@ -186,7 +182,7 @@ def speaks_in_words(program, env):
             heard_signs = heard_signs or ("- " in problem and "/" in problem)
             press(find(prompt, "push button", "OK"))  # the default 0, wrong: no term is 0
             verdict = rig.wait_for("the verdict", lambda: top_level(app, "alert"), timeout=15)
-            value = "%.7g" % problem_value(problem)
+            value = problem_value(problem)
             expected = "Неверно, правильный ответ " + number_words(value)
             check(verdict.description == expected,
                   f"the verdict on {problem!r} is described in words ({verdict.description!r})")

@@ -148,10 +148,10 @@ TEST_F(KeeperTest, ReEnablingWhatIsEnabledRepaintsNothing) {
   for (C id : kGuarded) control(id)->removeEventFilter(&counter);
 }
 
-// The prompt's answer that is the problem's value: a float's text with every digit it needs.
+// The prompt's answer that is the problem's value, every digit of it.
 Answer RightAnswer(Form& form) {
   return [&form](QWidget* dialog) {
-    Type(QString::number(static_cast<double>(form.CorrectAnswer), 'g', 9))(dialog);
+    Type(QString::fromStdString(form.CorrectAnswer.PlainText()))(dialog);
   };
 }
 

@@ -221,78 +221,132 @@ struct JudgeCase {
   const char* name;
   ProblemSetup setup;
   const char* problem;
-  const char* answer;
-  const char* wrongMessage;  // nullptr: judged right
+  std::string answer;
+  std::string wrongMessage;  // empty: judged right
 };
 
+// The draws of a few problems of the judgement's table.
+const ProblemSetup kTwentyThreeFifths{"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}};
+const ProblemSetup kMinusAndQuotient{
+    "2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}};
+const ProblemSetup kThreeSeventhsAndOneThird{"1", "2", "3",
+                                             0,   1,   {{.25f, .25f, .65f}, {.25f, 0, .25f}}};
+const ProblemSetup kEightyThreeSevenths{"2", "1", "-1", 0, 1, {{.125f, .8125f, .0625f}}};
+const ProblemSetup kNines{"4", "1", "", 0, 0, {{.99995f, .99995f}}};
+// Ten terms of 4 digits, products and quotients to 4 places, added and taken away.
+const ProblemSetup kTenTerms{"4",
+                             "10",
+                             "4",
+                             1,
+                             1,
+                             {{.75f, .75f, .99995f, .99995f},
+                              {.25f, .25f, .5f, .0625f},
+                              {.75f, .25f, .123f, .777f},
+                              {.25f, .75f, .9f, .1f},
+                              {.75f, .75f, .31f, .62f},
+                              {.25f, .25f, .99f, .999f},
+                              {.75f, .25f, .05f, .3f},
+                              {.25f, .75f, .45f, .55f},
+                              {.75f, .25f, .7f, .0001f},
+                              {.75f, .75f, .2f, .8f}}};
+const char* const kTenTermsText =
+    "9999*9999- 5500/626+ 2107/7771- 9099*1900+ 3790*6580- 9910/9991+ 1450/3001- 5049*5950+ "
+    "7299/1+ 2800*8200=";
+
+// 83/7 cut to 400 places (its 400th place is a 1), or one unit more in the last place.
+std::string FourHundredPlaces(bool oneMore) {
+  std::string text = "11.";
+  while (text.size() < 403) text += "857142"[(text.size() - 3) % 6];
+  if (oneMore) ++text.back();
+  return text;
+}
+
 const JudgeCase kJudgeCases[] = {
-    {"Right", kFiveTimesThree, "5*3=", "15", nullptr},
-    {"WithinFloatPrecision", kFiveTimesThree, "5*3=", "15.0000001", nullptr},
-    {"ReadsTheLeadingNumber", kFiveTimesThree, "5*3=", "15 apples", nullptr},
+    {"Right", kFiveTimesThree, "5*3=", "15", ""},
+    {"TrailingZerosRight", kFiveTimesThree, "5*3=", "15.000", ""},
+    {"ExactlyNotNearly", kFiveTimesThree, "5*3=", "15.0000001", " 15, а не 15.0000001"},
+    {"ReadsTheLeadingNumber", kFiveTimesThree, "5*3=", "15 apples", ""},
     {"Wrong", kFiveTimesThree, "5*3=", "14", " 15, а не 14"},
     {"BlanksReadAsZero", kFiveTimesThree, "5*3=", "   ", " 15, а не    "},
     {"DefaultZero", kFiveTimesThree, "5*3=", "0", " 15, а не 0"},
-    // A number beyond the float range is wrong, and the message shows it as typed.
     {"BeyondFloatRange", kFiveTimesThree, "5*3=", "1e39", " 15, а не 1e39"},
-    {"BeyondFloatRangeAgainstOverflow",
+    {"FarBelowEveryValue", kFiveTimesThree, "5*3=", "1e-999999999", " 15, а не 1e-999999999"},
+    {"FourHundredDigitsWrong", kFiveTimesThree, "5*3=", std::string(400, '9'),
+     " 15, а не " + std::string(400, '9')},
+    // No answer longer than 1000 characters is right, blanks or not.
+    {"LongestAnswerRight", kFiveTimesThree, "5*3=", "15" + std::string(998, ' '), ""},
+    {"AnswerTooLong", kFiveTimesThree, "5*3=", "15" + std::string(999, ' '),
+     " 15, а не 15" + std::string(999, ' ')},
+    {"ProductOfOperandsInExponentForm",
+     {"20", "1", "", 0, 0, {{.5f, .5f}}},
+     "5.5E+19*5.5E+19=",
+     "3.025e39",
+     ""},
+    {"ProductOfOperandsInExponentFormWrong",
      {"20", "1", "", 0, 0, {{.5f, .5f}}},
      "5.5E+19*5.5E+19=",
      "1e40",
-     " Inf, а не 1e40"},
-    {"CutNotRoundedWrong",
-     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
-     "23/5=",
-     "4.6",
-     " 4.59, а не 4.6"},
-    {"CutNotRoundedRight",
-     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
-     "23/5=",
-     "4.59",
-     nullptr},
-    {"FloatSumIsNotTheDecimalSum",
+     " 3025" + std::string(36, '0') + ", а не 1e40"},
+    {"QuotientCutExactly", kTwentyThreeFifths, "23/5=", "4.6", ""},
+    {"QuotientWithATrailingZero", kTwentyThreeFifths, "23/5=", "4.60", ""},
+    {"QuotientWithAComma", kTwentyThreeFifths, "23/5=", "4,6", ""},
+    {"QuotientNotCutTwice", kTwentyThreeFifths, "23/5=", "4.59", " 4.6, а не 4.59"},
+    {"SecondCommaEndsTheNumber", kTwentyThreeFifths, "23/5=", "4,6,1", ""},
+    {"SumOfAProductAndAQuotient",
      {"2", "2", "2", 0, 1, {{.75f, 0, 0}, {.125f, .77f, .085f}}},
      "10*10+ 79/9=",
      "108.77",
-     " 108.77, а не 108.77"},
-    {"NegativeValueWrong",
-     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
-     "- 55*32+ 83/7=",
-     "1748.15",
+     ""},
+    {"ProductAbove2To24", kNines, "9999*9999=", "99980001", ""},
+    {"ProductAbove2To24Wrong", kNines, "9999*9999=", "99980000", " 99980001, а не 99980000"},
+    {"FractionBelowOne", kThreeSeventhsAndOneThird, "3/7+ 1/3=", "0.761", ""},
+    {"FractionBelowOneWithAComma", kThreeSeventhsAndOneThird, "3/7+ 1/3=", "0,761", ""},
+    {"FractionBelowOneWithoutItsZero", kThreeSeventhsAndOneThird, "3/7+ 1/3=", ",761", ""},
+    {"FractionBelowOneWrong", kThreeSeventhsAndOneThird, "3/7+ 1/3=", "0.762", " .761, а не 0.762"},
+    {"WholeDivisorOfTen", {"2", "1", "2", 0, 1, {{.25f, .92f, .095f}}}, "92/10=", "9.2", ""},
+    {"TenTermsOfFourDigits", kTenTerms, kTenTermsText, "100555840.9765", ""},
+    {"TenTermsOfFourDigitsWithAComma", kTenTerms, kTenTermsText, "100555840,9765", ""},
+    // The float nearest the value is 100555840, and floats 8 apart there.
+    {"TenTermsOfFourDigitsWrong", kTenTerms, kTenTermsText, "100555841",
+     " 100555840.9765, а не 100555841"},
+    {"TenTermsOfFourDigitsLastPlaceWrong", kTenTerms, kTenTermsText, "100555840.9766",
+     " 100555840.9765, а не 100555840.9766"},
+    {"QuotientCutToTens", kEightyThreeSevenths, "83/7=", "10", ""},
+    {"QuotientCutToTensWrong", kEightyThreeSevenths, "83/7=", "11", " 10, а не 11"},
+    {"QuotientCutToFourHundredPlaces",
+     {"2", "1", "400", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     FourHundredPlaces(false),
+     ""},
+    {"QuotientCutToFourHundredPlacesWrong",
+     {"2", "1", "400", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     FourHundredPlaces(true),
+     " " + FourHundredPlaces(false) + ", а не " + FourHundredPlaces(true)},
+    {"OperandsBelowOne",
+     {"0", "2", "", 0, 1, {{.75f, .5f, .5f}, {.25f, .9f, .9f}}},
+     ".1*.1+ .1/1=",
+     "0.01",
+     ""},
+    {"NegativeValueWrong", kMinusAndQuotient, "- 55*32+ 83/7=", "1748.15",
      "-1748.15, а не 1748.15"},
-    {"NegativeValueRight",
-     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
-     "- 55*32+ 83/7=",
-     "-1748.15",
-     nullptr},
+    {"NegativeValueRight", kMinusAndQuotient, "- 55*32+ 83/7=", "-1748.15", ""},
     // The decimal comma reads as the point; the verdict shows the answer as typed.
-    {"CommaRight",
-     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
-     "- 55*32+ 83/7=",
-     "-1748,15",
-     nullptr},
-    {"CommaWrong",
-     {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
-     "- 55*32+ 83/7=",
-     "1748,15",
-     "-1748.15, а не 1748,15"},
-    {"CommaCutNotRoundedWrong",
-     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
-     "23/5=",
-     "4,6",
-     " 4.59, а не 4,6"},
-    {"CommaBeforeDigits", {"1", "1", "1", 0, 1, {{.25f, .05f, .15f}}}, "1/2=", ",5", nullptr},
-    {"SecondCommaEndsTheNumber",
-     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
-     "23/5=",
-     "4,59,1",
-     nullptr},
+    {"CommaRight", kMinusAndQuotient, "- 55*32+ 83/7=", "-1748,15", ""},
+    {"CommaWrong", kMinusAndQuotient, "- 55*32+ 83/7=", "1748,15", "-1748.15, а не 1748,15"},
+    {"CommaBeforeDigits", {"1", "1", "1", 0, 1, {{.25f, .05f, .15f}}}, "1/2=", ",5", ""},
+    {"NegativeFractionWithAComma",
+     {"1", "2", "1", 1, 1, {{.25f, .25f, .9f, .65f}, {.25f, .25f, .15f, .95f}}},
+     "- 9/7- 2/10=",
+     "-1,4",
+     ""},
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
 
 class JudgeTable : public testing::TestWithParam<JudgeCase> {};
 
-TEST_P(JudgeTable, JudgesAsFloatsAndNamesTheValue) {
+TEST_P(JudgeTable, JudgesExactlyAndNamesTheValue) {
   const JudgeCase& c = GetParam();
   DrillHarness h(c.setup, "1", 1);
   std::string shown;
@@ -306,28 +360,26 @@ TEST_P(JudgeTable, JudgesAsFloatsAndNamesTheValue) {
   EXPECT_EQ(shown, c.problem);
   ASSERT_EQ(h.dialogs.shown.size(), 3u);
   const test::ShownDialog& verdict = h.dialogs.shown[1];
-  EXPECT_EQ(verdict.text, W(c.wrongMessage ? c.wrongMessage : "Правильно !!!"));
+  EXPECT_EQ(verdict.text, W(c.wrongMessage.empty() ? "Правильно !!!" : c.wrongMessage));
   EXPECT_EQ(verdict.style, MessageStyle::Plain);
   EXPECT_EQ(verdict.title, "zolv");
   // A screen reader hears the verdict in words; the summary is read as it stands.
-  EXPECT_EQ(verdict.spokenAs, VerdictInWords(c.wrongMessage == nullptr, h.form.CorrectAnswer));
+  EXPECT_EQ(verdict.spokenAs, VerdictInWords(c.wrongMessage.empty(), h.form.CorrectAnswer));
   EXPECT_EQ(h.dialogs.shown[2].spokenAs, "");
-  EXPECT_EQ(h.form.CorrectCount, c.wrongMessage ? 0 : 1);
+  EXPECT_EQ(h.form.CorrectCount, c.wrongMessage.empty() ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drill, JudgeTable, testing::ValuesIn(kJudgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DrillRun, ProductHeldAsFloatAcceptsEveryNumberRoundingToIt) {
-  const ProblemSetup nines{"4", "1", "", 0, 0, {{.99995f, .99995f}}};
+TEST(DrillRun, AProductBeyondFloatPrecisionAcceptsItsValueAlone) {
   for (int answer = 99979995; answer <= 99980005; ++answer) {
-    DrillHarness h(nines, "1", 1);
+    DrillHarness h(kNines, "1", 1);
     h.Answer(std::to_string(answer));
     h.Press(MessageAnswer::Ok);
     h.Press(MessageAnswer::Ok);
     h.Run();
-    const bool right = answer >= 99979996 && answer <= 99980004;
-    EXPECT_EQ(h.form.CorrectCount, right ? 1 : 0) << answer;
+    EXPECT_EQ(h.form.CorrectCount, answer == 99980001 ? 1 : 0) << answer;
   }
 }
 

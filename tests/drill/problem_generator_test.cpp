@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "tests/drill/problem_draws.h"
 
@@ -13,111 +14,142 @@ namespace {
 using test::Harness;
 using test::ProblemSetup;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 struct ProblemCase {
   const char* name;
   ProblemSetup setup;
   const char* text;
-  float value;      // CorrectAnswer, compared exactly
-  float lastTerm;   // TermValue, compared exactly
-  int seconds = 0;  // of the clock: seconds + 23 spins
+  std::string value;     // CorrectAnswer, every digit
+  std::string lastTerm;  // TermValue
+  int seconds = 0;       // of the clock: seconds + 23 spins
 };
+
+// 83/7 cut to 400 places: "11." and the period 857142 over and over.
+std::string EightyThreeSevenths(size_t places) {
+  std::string text = "11.";
+  while (text.size() < 3 + places) text += "857142"[(text.size() - 3) % 6];
+  return text;
+}
 
 const ProblemCase kProblemCases[] = {
     {"ThreeProducts",
      {"1", "3", "", 0, 0, {{.5f, .25f}, {.75f, .875f}, {.125f, 0}}},
      "5*3+ 7*8+ 2*1=",
-     73,
-     2},
+     "73",
+     "2"},
     {"MinusAndQuotient",
      {"2", "2", "2", 1, 1, {{.25f, .75f, .5f, .25f}, {.875f, .125f, .8125f, .0625f}}},
      "- 55*32+ 83/7=",
-     -1748.1500244140625f,
-     11.85f},
-    {"ManySpinsAtSecond59", {"1", "1", "", 0, 0, {{.5f, .25f}}}, "5*3=", 15, 15, 59},
+     "-1748.15",
+     "11.85"},
+    {"ManySpinsAtSecond59", {"1", "1", "", 0, 0, {{.5f, .25f}}}, "5*3=", "15", "15", 59},
     {"SignDrawOfHalfCountsAsPlus",
      {"1", "2", "", 1, 0, {{.5f, .5f, .25f}, {.5f, .75f, .875f}}},
      "5*3+ 7*8=",
-     71,
-     56},
+     "71",
+     "56"},
     {"MinusFirstAndLater",
      {"1", "2", "", 1, 0, {{.25f, .5f, .25f}, {0, .75f, .875f}}},
      "- 5*3- 7*8=",
-     -71,
-     56},
+     "-71",
+     "56"},
     // An operator draw of 0.5 makes a product whose b follows the divisor rule (1 to 10^d).
     {"OperatorDrawOfHalfIsProductWithDivisorB",
      {"1", "1", "", 0, 1, {{.5f, .5f, .95f}}},
      "5*10=",
-     50,
-     50},
-    {"GreyedBoxesDrawNothing", {"1", "1", "", 2, 2, {{.5f, .25f}}}, "5*3=", 15, 15},
+     "50",
+     "50"},
+    {"GreyedBoxesDrawNothing", {"1", "1", "", 2, 2, {{.5f, .25f}}}, "5*3=", "15", "15"},
     {"FractionalPairsGiveWholePart",
      {"1", "2.5", "", 0, 0, {{.5f, .25f}, {0, 0}}},
      "5*3+ 1*1=",
-     16,
-     1},
-    {"NoPairs", {"1", "0", "", 0, 0, {}}, "=", 0, 0},
-    {"NegativePairs", {"1", "-1", "", 0, 0, {}}, "=", 0, 0},
-    {"PairsBelowOne", {"1", ".5", "", 1, 1, {}}, "=", 0, 0},
+     "16",
+     "1"},
+    {"NoPairs", {"1", "0", "", 0, 0, {}}, "=", "0", "0"},
+    {"NegativePairs", {"1", "-1", "", 0, 0, {}}, "=", "0", "0"},
+    {"PairsBelowOne", {"1", ".5", "", 1, 1, {}}, "=", "0", "0"},
+    // The operands are the decimals their texts show.
     {"ZeroDigits",
      {"0", "2", "", 0, 1, {{.75f, .5f, .5f}, {.25f, .9f, .9f}}},
      ".1*.1+ .1/1=",
-     0.01f,
-     0},
+     "0.01",
+     "0"},
     {"FractionalDigits",
      {"1.5", "1", "", 0, 0, {{.5f, 0}}},
      "17.1622776601684*3.16227766016838=",
-     54.271888732910156f,
-     54.271888732910156f},
+     "54.271887242357387470363155192",
+     "54.271887242357387470363155192"},
     {"NegativeDigits",
      {"-1", "2", "", 0, 1, {{.75f, .5f, .5f}, {.25f, .9f, .9f}}},
      ".01*.01+ .01/1=",
-     9.999999747378752e-05f,
-     0},
+     "0.0001",
+     "0"},
     {"QuotientCutToTwoPlaces",
      {"2", "1", "2", 0, 1, {{.125f, .8125f, .0625f}}},
      "83/7=",
-     11.85f,
-     11.85f},
-    {"QuotientCutToNoPlaces", {"2", "1", "0", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 11, 11},
-    {"QuotientWithEmptyPlaces", {"2", "1", "", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 11, 11},
-    {"QuotientCutToTens", {"2", "1", "-1", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", 10, 10},
+     "11.85",
+     "11.85"},
+    {"QuotientCutToNoPlaces",
+     {"2", "1", "0", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     "11",
+     "11"},
+    {"QuotientWithEmptyPlaces",
+     {"2", "1", "", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     "11",
+     "11"},
+    {"QuotientCutToTens", {"2", "1", "-1", 0, 1, {{.125f, .8125f, .0625f}}}, "83/7=", "10", "10"},
+    // Fractional places are rounded down: 1.5 cuts to 1 place, -0.5 to tens.
     {"QuotientCutToFractionalPlaces",
      {"2", "1", "1.5", 0, 1, {{.125f, .8125f, .0625f}}},
      "83/7=",
-     11.826918601989746f,
-     11.826918601989746f},
-    // 23 / 5 * 100 is 459.99999999999994 in double, so the cut gives 4.59.
-    {"DoubleArithmeticDecidesTheCut",
-     {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}},
-     "23/5=",
-     4.59f,
-     4.59f},
-    // A divisor may have one digit more than d; 57 / 100 * 100 is just below 57.
-    {"DivisorOfThreeDigits", {"2", "1", "2", 0, 1, {{.125f, .525f, .995f}}}, "57/100=", .56f, .56f},
+     "11.8",
+     "11.8"},
+    {"QuotientCutToNegativeFractionalPlaces",
+     {"2", "1", "-0.5", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     "10",
+     "10"},
+    // 23 / 5 * 100 is 459.99999999999994 in double; exactly it is 460.
+    {"ExactCut", {"2", "1", "2", 0, 1, {{.125f, .145f, .045f}}}, "23/5=", "4.6", "4.6"},
+    // A divisor may have one digit more than d.
+    {"DivisorOfThreeDigits",
+     {"2", "1", "2", 0, 1, {{.125f, .525f, .995f}}},
+     "57/100=",
+     "0.57",
+     "0.57"},
     {"ProductAbove2To24",
      {"4", "1", "", 0, 0, {{.99995f, .99995f}}},
      "9999*9999=",
-     99980000,
-     99980000},
-    {"FloatSumDiffersFromDecimalSum",
+     "99980001",
+     "99980001"},
+    {"SumOfAProductAndACutQuotient",
      {"2", "2", "2", 0, 1, {{.75f, 0, 0}, {.125f, .77f, .085f}}},
      "10*10+ 79/9=",
-     108.77000427246094f,
-     8.77f},
-    // A product beyond the float range is an infinity, explicitly.
-    {"ProductBeyondFloatRange",
+     "108.77",
+     "8.77"},
+    // Beyond every float and every double's digits, exact all the same.
+    {"ProductOfOperandsInExponentForm",
      {"20", "1", "", 0, 0, {{.5f, .5f}}},
      "5.5E+19*5.5E+19=",
-     kInf,
-     kInf},
-    {"QuotientWithPlacesBeyondDoubles",
+     "3025" + std::string(36, '0'),
+     "3025" + std::string(36, '0')},
+    {"QuotientCutTo400Places",
      {"2", "1", "400", 0, 1, {{.125f, .8125f, .0625f}}},
      "83/7=",
-     11.857142448425293f,
-     11.857142448425293f},
+     EightyThreeSevenths(400),
+     EightyThreeSevenths(400)},
+    // The places are held at 500 either way.
+    {"QuotientWithPlacesBeyondTheMost",
+     {"2", "1", "1e9", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     EightyThreeSevenths(500),
+     EightyThreeSevenths(500)},
+    {"QuotientWithPlacesFarBelowTheLeast",
+     {"2", "1", "-1e300", 0, 1, {{.125f, .8125f, .0625f}}},
+     "83/7=",
+     "0",
+     "0"},
 };
 
 void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
@@ -133,12 +165,12 @@ TEST_P(ProblemTable, BuildsTextValueAndTakesEveryDrawInOrder) {
   test::QueueProblemDraws(h, c.setup, c.seconds + 23);
   const size_t queued = h.random.draws.size();
   h.form.ExpressionText = "old";
-  h.form.CorrectAnswer = 99;
+  h.form.CorrectAnswer = Decimal(99);
   BuildProblem(h.context, drill);
   EXPECT_EQ(h.form.ExpressionText, c.text);
-  EXPECT_EQ(h.form.CorrectAnswer, c.value);
+  EXPECT_EQ(h.form.CorrectAnswer.PlainText(), c.value);
   if (!c.setup.lastSpins.empty()) {
-    EXPECT_EQ(h.form.TermValue, c.lastTerm);
+    EXPECT_EQ(h.form.TermValue.PlainText(), c.lastTerm);
   }
   EXPECT_EQ(static_cast<size_t>(h.random.taken), queued) << "every queued draw is taken";
   EXPECT_TRUE(h.random.draws.empty());
@@ -160,7 +192,7 @@ TEST(ProblemGenerator, NextProblemContinuesTheSequenceAndResetsTheValue) {
   EXPECT_EQ(h.form.ExpressionText, "5*3=");
   BuildProblem(h.context, drill);
   EXPECT_EQ(h.form.ExpressionText, "7*8=");
-  EXPECT_EQ(h.form.CorrectAnswer, 56);
+  EXPECT_EQ(h.form.CorrectAnswer.PlainText(), "56");
 }
 
 struct SetUpCase {
@@ -192,27 +224,15 @@ TEST(ProblemGenerator, DrillSetUpFromDigitsAndClockSeconds) {
   }
 }
 
-struct CutCase {
-  double a, b, places, cut;
-};
-
-TEST(ProblemGenerator, QuotientIsCutNeverRoundedAndStaysFinite) {
-  const CutCase cases[] = {
-      {83, 7, 2, 11.85},
-      {83, 7, 0, 11},
-      {83, 7, -1, 10},
-      {83, 7, -2, 0},
-      {23, 5, 2, 4.59},
-      {1, 3, 4, .3333},
-      {83, 7, 308, 83.0 / 7},  // 10^P finite, scaled
-                               // quotient beyond
-                               // doubles
-      {83, 7, 309, 83.0 / 7},  // 10^P itself beyond doubles
-      {83, 7, 1e300, 83.0 / 7},
-      {83, 7, -400, 0},  // 10^P underflows to 0
-      {83, 7, -320, 0},  // 10^P below the normal doubles
+TEST(ProblemGenerator, PlacesAreWholeRoundedDownAndHeldWithinTheMost) {
+  const struct {
+    double places;
+    int64_t cut;
+  } cases[] = {
+      {2, 2},       {0, 0},     {2.5, 2},     {-0.5, -1},   {-1, -1},
+      {499.9, 499}, {500, 500}, {1e300, 500}, {-500, -500}, {-1e300, -500},
   };
-  for (const auto& c : cases) EXPECT_EQ(CutQuotient(c.a, c.b, c.places), c.cut) << c.places;
+  for (const auto& c : cases) EXPECT_EQ(CutPlaces(c.places), c.cut) << c.places;
 }
 
 }  // namespace

@@ -81,11 +81,26 @@ TEST_P(ProblemWords, SaysTheProblemInRussian) {
 INSTANTIATE_TEST_SUITE_P(Spoken, ProblemWords, testing::ValuesIn(kProblems),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Spoken, VerdictNamesTheRightValue) {
-  EXPECT_EQ(VerdictInWords(true, 15), W("Верно"));
-  EXPECT_EQ(VerdictInWords(false, -1748.15f),
-            W("Неверно, правильный ответ минус одна тысяча семьсот сорок восемь запятая "
-              "пятнадцать"));
+TEST(Spoken, VerdictNamesTheExactValue) {
+  EXPECT_EQ(VerdictInWords(true, Decimal(15)), W("Верно"));
+  const struct {
+    const char* value;
+    const char* words;
+  } cases[] = {
+      {"-1748.15", "минус одна тысяча семьсот сорок восемь запятая пятнадцать"},
+      {"-1.4", "минус один запятая четыре"},
+      {"0.761", "ноль запятая семьсот шестьдесят один"},
+      {"99980001", "девяносто девять миллионов девятьсот восемьдесят тысяч один"},
+      // Beyond the trillions the digits are said one by one, never an exponent.
+      {"3.025e39",
+       "три ноль два пять ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль "
+       "ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль "
+       "ноль ноль ноль ноль ноль ноль ноль ноль ноль ноль"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Utf8FromCp1251(VerdictInWords(false, Decimal::Read(c.value))),
+              std::string("Неверно, правильный ответ ") + c.words)
+        << c.value;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tallyquin-sheet's PDF read back with poppler's pdftotext, pdffonts and pdfinfo: every problem
-of every variant evaluated by this test's own arithmetic (32-bit floats, quotients cut to the
-places) and the key agreeing with it; variants that differ; the same seed giving the same text;
+of every variant evaluated by this test's own exact arithmetic (fractions, quotients cut to the
+places) and the key agreeing with it digit for digit; variants that differ; the same seed giving the same text;
 fonts embedded; 40 problems of the longest kinds the size guard allows on one page; and the bad
 input, each case with its message and status and nothing written.
 
@@ -9,8 +9,8 @@ usage: sheet_pdf_test.py TALLYQUIN_SHEET"""
 
 import math
 import os
+from fractions import Fraction
 import re
-import struct
 import subprocess
 import sys
 import tempfile
@@ -20,11 +20,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import rig  # noqa: E402
 
 SHEET = None
-
-
-def f32(x):
-    """x rounded to the nearest 32-bit float, as the program holds a value."""
-    return struct.unpack("f", struct.pack("f", x))[0]
 
 
 def run(args, cwd):
@@ -92,8 +87,8 @@ def key_entries(pages):
 
 
 def evaluate(problem, places):
-    """The value of a problem as the program computes it: each product and each quotient cut
-    to the places in double, rounded to a 32-bit float; the terms summed in 32-bit floats."""
+    """The exact value of a problem as printed: products exact, each quotient cut (floored) to
+    the places, the terms summed exactly."""
     tokens = problem.replace("−", "-").split(" ")
     if not tokens[0].startswith("-"):
         tokens.insert(0, "+")
@@ -101,23 +96,30 @@ def evaluate(problem, places):
         tokens[0] = tokens[0][1:]
         tokens.insert(0, "-")
     assert len(tokens) % 4 == 0, problem
-    value, terms = f32(0.0), []
+    value, terms = Fraction(0), []
+    scale = Fraction(10) ** places
     for i in range(0, len(tokens), 4):
         sign, a, op, b = tokens[i:i + 4]
         assert sign in "+-" and op in ("·", ":"), problem
         a, b = int(a), int(b)
         terms.append((op, a, b))
-        if op == "·":
-            term = f32(float(a) * float(b))
-        else:
-            scale = 10.0 ** places
-            term = f32(math.floor((a / b) * scale) / scale)
-        value = f32(value + term) if sign == "+" else f32(value - term)
+        term = Fraction(a * b) if op == "·" else Fraction(math.floor(Fraction(a, b) * scale)) / scale
+        value = value + term if sign == "+" else value - term
     return value, terms
 
 
-def paper_value(text):
-    return f32(float(text.replace("−", "-").replace(",", ".")))
+def written(value):
+    """An exact value as a pupil writes it: every digit, the decimal comma, "−" for a minus, a
+    0 before the comma, no trailing zero."""
+    sign = "−" if value < 0 else ""
+    value = abs(value)
+    whole, rest = divmod(value.numerator, value.denominator)
+    digits = ""
+    while rest:  # the values are cut to whole places, so this ends
+        rest *= 10
+        digit, rest = divmod(rest, value.denominator)
+        digits += str(digit)
+    return sign + str(whole) + ("," + digits if digits else "")
 
 
 def settings_bytes(digits, pairs, problems, places, minus, division, name="vusk"):
@@ -170,8 +172,7 @@ class SheetPdf(unittest.TestCase):
                         self.assertTrue(10 ** (digits - 1) <= b <= 10 ** digits - 1, problem)
                     else:
                         self.assertTrue(1 <= b <= 10 ** digits, problem)
-                self.assertEqual(paper_value(key_value), value,
-                                 "%s = %s, not %r" % (problem, key_value, value))
+                self.assertEqual(key_value, written(value), problem)
             drawn.append([found[n] for n in range(1, problems + 1)])
         return drawn
 

@@ -139,22 +139,23 @@ TEST(PaperText, ProblemsWithTheSignsOfRussianSchools) {
   EXPECT_EQ(PaperProblem("- 55*32+ 83/7="), "−55 · 32 + 83 : 7");
 }
 
-TEST(PaperText, NumbersAsTheProgramPrintsThemAndAlwaysJudgedRight) {
+TEST(PaperText, NumbersWithEveryDigitAndTheDecimalComma) {
   const struct {
-    float value;
+    const char* value;
     const char* paper;
   } cases[] = {
-      {73, "73"},
-      {-1748.15f, "−1748,15"},
-      {0.5f, "0,5"},
-      {-0.25f, "−0,25"},
-      {4.59f, "4,59"},
-      {99980000, "9,998E+07"},  // the program's own exponent form
-      // 100 + 8.77 as 32-bit floats prints as 108.77, which reads as another float: the key
-      // writes the digits that name this one.
-      {100.0f + 8.77f, "108,770004"},
+      {"73", "73"},
+      {"-1748.15", "−1748,15"},
+      {"0.5", "0,5"},
+      {"-0.25", "−0,25"},
+      {"11.6", "11,6"},
+      {"0.761", "0,761"},
+      {"99980001", "99980001"},
+      {"28180740", "28180740"},
+      {"1e-5", "0,00001"},
+      {"0", "0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PaperNumber(c.value), c.paper) << c.paper;
+  for (const auto& c : cases) EXPECT_EQ(PaperNumber(Decimal::Read(c.value)), c.paper) << c.paper;
 }
 
 TEST(SheetFiles, SettingsReadAsTheWindowLoadsThemAndTheFolderLeftAsItWas) {
