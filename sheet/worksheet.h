@@ -41,7 +41,8 @@ struct Variant {
 
 // One drill of the program, from the window set to `settings` with the clock at `seconds`
 // past the minute: the drill-wide values fixed once, then every problem built in turn from
-// `random`, which goes on where the previous drill left it.
+// `random`, which goes on where the previous drill left it. A problem the drill already holds
+// is built again, so that no problem stands twice on a sheet.
 Variant DrawDrill(const SheetSettings& settings, int seconds, RandomSource& random);
 
 // `count` variants from one seed: drills one after another from one seeded sequence, each
@@ -58,6 +59,15 @@ std::string PaperProblem(const std::string& programText);  // the pieces joined 
 // as another 32-bit float, as many more (up to 9) as it takes to name this one: a pupil who
 // writes the key's text is judged right. UTF-8.
 std::string PaperNumber(float value);
+
+// A count with its noun in the form Russian gives it: `one` after 1, 21, 101..., `few` after
+// 2 to 4, 22 to 24..., `many` after 0, 5 to 20, 25... (whole counts). For "1 пример",
+// "2 примера", "5 примеров": Counted(n, "пример", "примера", "примеров"); after "до", the
+// genitive: Counted(n, "знака", "знаков", "знаков"). UTF-8.
+std::string Counted(double count, const char* one, const char* few, const char* many);
+
+// What a pupil is told of a quotient, beside the problems: cut to `places`, never rounded.
+std::string CutRule(double places);
 
 // The settings in words, for a sheet's footer. UTF-8.
 std::string SettingsInWords(const SheetSettings& settings);
