@@ -354,6 +354,8 @@ class SheetPdf(unittest.TestCase):
             (1, 24, 40, 1, 1, 4, None, None),
             (6, 8, 1, 1, 1, 4, None, None),
             (1, 24, 3, 0, 0, 0, None, None),
+            # The tallest heading over the longest problems.
+            (1, 24, 40, 1, 1, 4, [no_blank], "Ш" * 80),
         ]
         for digits, pairs, problems, minus, division, places, names, title_text in cases:
             case = (digits, pairs, problems, minus, division, places, bool(names), bool(title_text))
