@@ -16,6 +16,7 @@ namespace tq::sheet {
 
 struct SheetDocument {
   SheetSettings settings;
+  // Where the settings that count came from: File also when the options gave every one.
   SettingsSource source = SettingsSource::File;
   uint32_t seed = 0;
   std::vector<Variant> variants;

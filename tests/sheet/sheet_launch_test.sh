@@ -45,8 +45,10 @@ launch "$work/tallyquin.conf" "$work/home" || { cat "$work/err"; fail "launcher 
 # Four variants, the key apart beside them and not in what is handed out.
 [ "$(pdfinfo "$school/Листы заданий.pdf" | sed -n 's/^Pages: *//p')" = 4 ] ||
   fail "not four sheets"
-pdftotext "$school/Листы заданий.pdf" - | grep -q 'Ответы' && fail "the key among the sheets"
-pdftotext "$school/Листы заданий — ответы.pdf" - | grep -q 'Вариант 4' || fail "no key apart"
+sheets_text=$(pdftotext "$school/Листы заданий.pdf" -)
+key_text=$(pdftotext "$school/Листы заданий — ответы.pdf" -)
+case $sheets_text in *Ответы*) fail "the key among the sheets" ;; esac
+case $key_text in *"Вариант 4"*) ;; *) fail "no key apart" ;; esac
 
 # A value that would run something in a shell is no folder: the launcher refuses it, nothing
 # runs and no sheet is written.
