@@ -74,16 +74,27 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QGuiApplication application(qtArgc, qtArgv);
-  const std::string pdf = RenderPdf(document);
+  const std::string pdf =
+      RenderPdf(document, request.key == KeyPlace::End ? PdfPart::SheetsAndKey : PdfPart::Sheets);
 
   const std::string path = OutPath(request);
   if (const tq::FileError error = WriteWhole(path, pdf); error != tq::FileError::None)
     return Refuse({"листы не записаны: " + path + ": " + Reason(error), kNotWritten});
+  // The key apart goes beside the sheets once they are written.
+  const std::string keyPath = KeyPath(request);
+  if (request.key == KeyPlace::Apart)
+    if (const tq::FileError error = WriteWhole(keyPath, RenderPdf(document, PdfPart::Key));
+        error != tq::FileError::None)
+      return Refuse(
+          {"листы записаны (" + path + "), а ответы нет: " + keyPath + ": " + Reason(error),
+           kNotWritten});
   // Said once the sheets, which say it too, are written.
   if (document.source != SettingsSource::File)
     std::fprintf(stderr, "tallyquin-sheet: %s\n", SettingsNote(document.source).c_str());
-  std::printf("Листы: %s (вариантов %zu, код %u)\n", path.c_str(), document.variants.size(),
+  std::printf("Листы: %s (%s, код %u)\n", path.c_str(),
+              Counted(double(document.variants.size()), "лист", "листа", "листов").c_str(),
               document.seed);
+  if (request.key == KeyPlace::Apart) std::printf("Ответы: %s\n", keyPath.c_str());
   if (request.open) Show(path);
   return kWritten;
 }

@@ -1,5 +1,8 @@
 #include "sheet/sheet_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 
 #include "card/card_names.h"
@@ -56,9 +59,9 @@ LoadedSettings ReadSettings(const std::string& folder) {
   return loaded;
 }
 
-std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most) {
-  DiskFileSystem fs(FolderOf(path));
-  auto bytes = ReadFileUpTo(fs, NameOf(path), most);
+namespace {
+
+std::optional<std::vector<std::string>> NamesOf(std::optional<std::string> bytes, size_t most) {
   if (!bytes || bytes->size() > most) return std::nullopt;
   if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
   std::vector<std::string> names;
@@ -75,6 +78,27 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_
     start = end + 1;
   }
   return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most) {
+  DiskFileSystem fs(FolderOf(path));
+  return NamesOf(ReadFileUpTo(fs, NameOf(path), most), most);
+}
+
+std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t most) {
+  std::string bytes;
+  char buffer[4096];
+  // One byte past the most tells a list that is too long.
+  while (bytes.size() <= most) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    bytes.append(buffer, size_t(got));
+  }
+  return NamesOf(std::move(bytes), most);
 }
 
 bool IsProgramFileName(const std::string& name) {

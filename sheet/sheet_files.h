@@ -28,6 +28,9 @@ std::string SettingsNote(SettingsSource source);
 // and surrounding blanks dropped. None when the file cannot be read whole or holds more than
 // `most` bytes.
 std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_t most);
+// The same from an open descriptor (standard input: a launcher's list of the class), read to
+// its end or one byte past `most`.
+std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t most);
 
 // Whether `name` (no folder) is a file the program writes in the pupils' folder: a card
 // NAME.xls, its temporary copies NAME_.xls and NAME.xls.new, the settings file zolv.cfg and

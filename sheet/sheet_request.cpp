@@ -80,8 +80,8 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string>& args
       continue;
     }
     static const std::vector<std::string> kValued = {
-        "--folder", "--digits",   "--pairs", "--problems", "--minus", "--division",
-        "--places", "--variants", "--seed",  "--names",    "--out"};
+        "--folder",   "--digits", "--pairs", "--problems", "--minus", "--division", "--places",
+        "--variants", "--seed",   "--names", "--out",      "--title", "--key"};
     if (std::find(kValued.begin(), kValued.end(), arg) == kValued.end())
       return Refusal{"неизвестный параметр " + Shown(arg) + " (--help: как вызывать)"};
     if (i + 1 >= args.size()) return Refusal{"у параметра " + arg + " нет значения"};
@@ -92,6 +92,26 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string>& args
       request.names = value;
     } else if (arg == "--out") {
       request.out = value;
+    } else if (arg == "--key") {
+      if (value == "end") {
+        request.key = KeyPlace::End;
+      } else if (value == "apart") {
+        request.key = KeyPlace::Apart;
+      } else if (value == "none") {
+        request.key = KeyPlace::None;
+      } else {
+        return Refusal{"--key: нужно end, apart или none, а не «" + Shown(value) + "»"};
+      }
+    } else if (arg == "--title") {
+      const auto length = Utf8Length(value);
+      if (!length || Shown(value) != value)
+        return Refusal{"--title: заголовок — одна строка в UTF-8, а не «" + Shown(value) + "»"};
+      if (*length > kMostTitleCharacters)
+        return Refusal{"--title: заголовок длиннее " + std::to_string(kMostTitleCharacters) +
+                       " знаков"};
+      const size_t first = value.find_first_not_of(' ');
+      if (first == std::string::npos) return Refusal{"--title: заголовок пуст"};
+      request.title = value.substr(first, value.find_last_not_of(' ') - first + 1);
     } else if (arg == "--seed") {
       const auto seed = WholeNumber(value);
       if (!seed || *seed < 0 || *seed > 4294967295.0)
@@ -130,6 +150,14 @@ std::string OutPath(const Request& request) {
   return request.out.empty() ? request.folder + "/" + kDefaultName : request.out;
 }
 
+std::string KeyPath(const Request& request) {
+  std::string path = OutPath(request);
+  const std::string name = NameOf(path);
+  const bool pdf = name.size() > 4 && (name.ends_with(".pdf") || name.ends_with(".PDF"));
+  if (pdf) path.erase(path.size() - 4);
+  return path + " — ответы.pdf";
+}
+
 std::variant<SheetDocument, Refusal> BuildDocument(const Request& request, uint32_t drawnSeed) {
   const LoadedSettings loaded = ReadSettings(request.folder);
   SheetDocument document;
@@ -164,14 +192,16 @@ std::variant<SheetDocument, Refusal> BuildDocument(const Request& request, uint3
 
   int count = request.variants.value_or(1);
   if (request.names) {
-    const auto names = ReadNames(*request.names, kMostNameFileBytes);
+    const auto names = *request.names == "-" ? ReadNamesFrom(0, kMostNameFileBytes)
+                                             : ReadNames(*request.names, kMostNameFileBytes);
     if (!names)
       return Refusal{"список имён " + Shown(*request.names) + " не читается (или длиннее " +
                      std::to_string(kMostNameFileBytes / 1024) + " КБ)"};
     if (names->empty()) return Refusal{"в списке имён " + Shown(*request.names) + " нет имён"};
     if (names->size() > size_t{kMostVariants})
-      return Refusal{"в списке имён " + std::to_string(names->size()) +
-                     " строк, а листов бывает до " + std::to_string(kMostVariants)};
+      return Refusal{"в списке имён " +
+                     Counted(double(names->size()), "строка", "строки", "строк") +
+                     ", а листов бывает до " + std::to_string(kMostVariants)};
     for (size_t i = 0; i < names->size(); ++i) {
       const auto length = Utf8Length((*names)[i]);
       if (!length)
@@ -185,6 +215,11 @@ std::variant<SheetDocument, Refusal> BuildDocument(const Request& request, uint3
     document.names = *names;
     count = static_cast<int>(names->size());
   }
+  // The note of the defaults only where a setting that counts came from them.
+  const bool allGiven = request.digits && request.pairs && request.problems && request.minus &&
+                        request.division && (request.places || s.division != 1);
+  if (allGiven) document.source = SettingsSource::File;
+  if (request.title) document.title = *request.title;
   document.seed = request.seed.value_or(drawnSeed);
   document.variants = DrawVariants(s, document.seed, count);
   return document;

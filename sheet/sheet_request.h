@@ -17,13 +17,17 @@ namespace tq::sheet {
 inline constexpr const char* kUsage =
     "usage: tallyquin-sheet [--folder DIR] [--digits N] [--pairs N] [--problems N]\n"
     "                       [--minus 0|1] [--division 0|1] [--places N] [--variants N]\n"
-    "                       [--seed S] [--names FILE] [--out FILE.pdf] [--open]\n"
+    "                       [--seed S] [--names FILE|-] [--title TEXT]\n"
+    "                       [--key end|apart|none] [--out FILE.pdf] [--open]\n"
     "Writes worksheets of the drills the settings of DIR/zolv.cfg give (the options override\n"
-    "them), one variant a sheet, with the answer key at the end, as one PDF:\n"
-    "DIR/Листы заданий.pdf unless --out names another. --open shows it when written.\n"
+    "them), one variant a sheet, as one PDF: DIR/Листы заданий.pdf unless --out names\n"
+    "another. --names gives one sheet a line of FILE (- standard input), headed with that\n"
+    "name. The answer key: at the end of the sheets (end, the default), in a PDF of its own\n"
+    "beside them, \"NAME — ответы.pdf\" (apart), or not written (none). --title heads every\n"
+    "sheet instead of \"Устный счёт\". --open shows the sheets when written.\n"
     "Bounds: 1 to 6 digits, 1 to 40 problems, 0 to 4 places, at most 200 variants (or\n"
-    "names, one a line, each at most 60 characters); seed 0 to 4294967295, drawn when not\n"
-    "given. Status 0 written, 1 not written, 2 refused.\n"
+    "names, one a line, each at most 60 characters), a title of at most 80 characters;\n"
+    "seed 0 to 4294967295, drawn when not given. Status 0 written, 1 not written, 2 refused.\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 
@@ -32,6 +36,7 @@ inline constexpr int kMostProblems = 40;
 inline constexpr double kMostDigits = 6;
 inline constexpr double kMostPlaces = 4;
 inline constexpr size_t kMostNameCharacters = 60;
+inline constexpr size_t kMostTitleCharacters = 80;
 
 // The exit statuses.
 inline constexpr int kWritten = 0;
@@ -43,13 +48,18 @@ struct Refusal {
   int status = kRefused;
 };
 
+// Where the answer key goes: after the sheets in their PDF, in a PDF of its own, nowhere.
+enum class KeyPlace { End, Apart, None };
+
 struct Request {
   std::string folder = ".";
   std::optional<double> digits, pairs, problems, places;
   std::optional<int16_t> minus, division;
   std::optional<int> variants;
   std::optional<uint32_t> seed;
-  std::optional<std::string> names;
+  std::optional<std::string> names;  // a file's path; "-" standard input
+  std::optional<std::string> title;
+  KeyPlace key = KeyPlace::End;
   std::string out;  // empty: the default name in the folder
   bool open = false;
 };
@@ -58,6 +68,8 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string>& args
 
 // The PDF's path: --out, or the default name in the folder.
 std::string OutPath(const Request& request);
+// The path of the key apart: beside the sheets, their name with " — ответы" before ".pdf".
+std::string KeyPath(const Request& request);
 
 // Reads the settings and the names and draws the variants. `drawnSeed` stands for the seed
 // when the request names none.

@@ -69,6 +69,14 @@ class NoFiles final : public FileSystem {
   FolderListing List() override { return {}; }
 };
 
+constexpr int kMostRedraws = 1000;
+
+bool Holds(const Variant& variant, const std::string& text) {
+  for (const Problem& problem : variant.problems)
+    if (problem.text == text) return true;
+  return false;
+}
+
 void Append(std::string& to, char c) {
   switch (c) {
     case '.': to += ","; break;
@@ -111,6 +119,11 @@ Variant DrawDrill(const SheetSettings& settings, int seconds, RandomSource& rand
   const double problems = PracticeSettings(form).Problems();
   for (double i = 1; i <= problems; ++i) {
     BuildProblem(context, drill);
+    // A problem the sheet already holds is drawn again, from the same sequence, so that a seed
+    // still gives the same sheets. Every setting a sheet takes has far more problems than a
+    // sheet holds; the bound only keeps the loop finite.
+    for (int again = 0; again < kMostRedraws && Holds(variant, form.ExpressionText); ++again)
+      BuildProblem(context, drill);
     variant.problems.push_back({form.ExpressionText, form.CorrectAnswer});
   }
   return variant;
@@ -170,6 +183,23 @@ std::string PaperNumber(const Decimal& value) {
   return paper;
 }
 
+std::string Counted(double count, const char* one, const char* few, const char* many) {
+  const double whole = std::fabs(std::trunc(count));
+  const int lastTwo = static_cast<int>(std::fmod(whole, 100));
+  const int last = lastTwo % 10;
+  const char* word = lastTwo >= 11 && lastTwo <= 14 ? many
+                     : last == 1                    ? one
+                     : last >= 2 && last <= 4       ? few
+                                                    : many;
+  return PlainNumberText(count) + " " + word;
+}
+
+std::string CutRule(double places) {
+  if (places == 0) return "Частное пишите целым числом: дробную часть отбросьте, не округляя.";
+  return "Частное пишите до " + Counted(places, "знака", "знаков", "знаков") +
+         " после запятой: лишние знаки отбросьте, не округляя.";
+}
+
 std::string SettingsInWords(const SheetSettings& s) {
   const auto number = [](double v) { return PlainNumberText(v); };
   std::string words = "Знаков в числе: " + number(s.digits) +
@@ -177,7 +207,8 @@ std::string SettingsInWords(const SheetSettings& s) {
                       "; примеров: " + number(s.problems) +
                       "; вычитание: " + (s.minus == 1 ? "да" : "нет") + "; деление: ";
   if (s.division == 1) {
-    words += "да, частное до " + number(s.places) + " знаков после запятой, без округления";
+    words += "да, частное до " + Counted(s.places, "знака", "знаков", "знаков") +
+             " после запятой, без округления";
   } else {
     words += "нет";
   }

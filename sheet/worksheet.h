@@ -42,7 +42,8 @@ struct Variant {
 
 // One drill of the program, from the window set to `settings` with the clock at `seconds`
 // past the minute: the drill-wide values fixed once, then every problem built in turn from
-// `random`, which goes on where the previous drill left it.
+// `random`, which goes on where the previous drill left it. A problem the drill already holds
+// is built again, so that no problem stands twice on a sheet.
 Variant DrawDrill(const SheetSettings& settings, int seconds, RandomSource& random);
 
 // `count` variants from one seed: drills one after another from one seeded sequence, each
@@ -57,6 +58,15 @@ std::string PaperProblem(const std::string& programText);  // the pieces joined 
 // A value on paper: every digit of it, "−" for a minus, the decimal comma, a 0 before a leading
 // comma ("11,6", "−1748,15", "0,5"). The drill judges a pupil who writes it right. UTF-8.
 std::string PaperNumber(const Decimal& value);
+
+// A count with its noun in the form Russian gives it: `one` after 1, 21, 101..., `few` after
+// 2 to 4, 22 to 24..., `many` after 0, 5 to 20, 25... (whole counts). For "1 пример",
+// "2 примера", "5 примеров": Counted(n, "пример", "примера", "примеров"); after "до", the
+// genitive: Counted(n, "знака", "знаков", "знаков"). UTF-8.
+std::string Counted(double count, const char* one, const char* few, const char* many);
+
+// What a pupil is told of a quotient, beside the problems: cut to `places`, never rounded.
+std::string CutRule(double places);
 
 // The settings in words, for a sheet's footer. UTF-8.
 std::string SettingsInWords(const SheetSettings& settings);

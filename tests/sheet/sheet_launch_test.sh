@@ -2,7 +2,8 @@
 # sheet_launch_test.sh BUILD_DIR: the installed menu entry's launcher finds the teacher's folder
 # as report-folder of the file that TALLYQUIN_CONF names (read as data by the launchers' common
 # part: comments, blanks; a value that looks like a command is no folder and nothing runs),
-# else ~/Tallyquin, writes the sheets there from that folder's settings and opens them.
+# else ~/Tallyquin, writes four sheets there from that folder's settings with their key in a file
+# of its own beside them, and opens the sheets.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -41,6 +42,13 @@ launch "$work/tallyquin.conf" "$work/home" || { cat "$work/err"; fail "launcher 
 [ "$(settings_words "$school/Листы заданий.pdf")" = "Знаков в числе: 3" ] ||
   fail "not the school folder's settings"
 [ ! -e "$work/home/Tallyquin" ] || fail "made ~/Tallyquin though the settings name a folder"
+# Four variants, the key apart beside them and not in what is handed out.
+[ "$(pdfinfo "$school/Листы заданий.pdf" | sed -n 's/^Pages: *//p')" = 4 ] ||
+  fail "not four sheets"
+sheets_text=$(pdftotext "$school/Листы заданий.pdf" -)
+key_text=$(pdftotext "$school/Листы заданий — ответы.pdf" -)
+case $sheets_text in *Ответы*) fail "the key among the sheets" ;; esac
+case $key_text in *"Вариант 4"*) ;; *) fail "no key apart" ;; esac
 
 # A value that would run something in a shell is no folder: the launcher refuses it, nothing
 # runs and no sheet is written.

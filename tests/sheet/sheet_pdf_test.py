@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """tallyquin-sheet's PDF read back with poppler's pdftotext, pdffonts and pdfinfo: every problem
-of every variant evaluated by this test's own exact arithmetic (fractions, quotients cut to the
-places) and the key agreeing with it digit for digit; variants that differ; the same seed giving the same text;
-fonts embedded; 40 problems of the longest kinds the size guard allows on one page; and the bad
-input, each case with its message and status and nothing written.
+of every variant evaluated by this test's own exact arithmetic (fractions, quotients cut to
+the places) and the key agreeing with it digit for digit, no problem twice on a sheet; variants
+that differ; the same seed giving the same text; fonts embedded; 40 problems of the longest kinds the size guard
+allows on one page; the layout over the range of settings, names and titles read back as word
+boxes (no text off the page or over another, room after every "=" for the longest answer at
+the sheet's size, the page filled); the key at the end, apart or left out; the title, the
+"Решено" line, the cut rule, counts that agree with their nouns, the note of the defaults only
+when a default was used; and the bad input, each case with its message and status and nothing
+written.
 
 usage: sheet_pdf_test.py TALLYQUIN_SHEET"""
 
@@ -69,8 +74,12 @@ def key_entries(pages):
     variants, current, text = [], None, ""
     for page in pages:
         for line in page.split("\n"):
-            if line.startswith("Вариант "):
-                variants.append((line, {}))
+            heading = re.match(r"^Вариант (\d+)", line)
+            if heading:
+                # A page that goes on with a variant heads it again.
+                if not variants or re.match(r"^Вариант (\d+)", variants[-1][0]).group(1) != \
+                        heading.group(1):
+                    variants.append((line, {}))
                 continue
             m = NUMBERED.match(line)
             if m and current is None and variants:
@@ -122,6 +131,46 @@ def written(value):
     return sign + str(whole) + ("," + digits if digits else "")
 
 
+WORD = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">'
+                  r'([^<]*)</word>')
+PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
+
+
+def pdf_boxes(path):
+    """[(width, height, [(x0, y0, x1, y1, text)])] a page: every word's box, in points from the
+    page's top left corner."""
+    html = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    return [(float(w), float(h), [(float(a), float(b), float(c), float(d), t)
+                                  for a, b, c, d, t in WORD.findall(body)])
+            for w, h, body in PAGE.findall(html)]
+
+
+def overlapping(words):
+    """The pairs of words whose boxes overlap by more than a hair."""
+    hair = 0.05
+    found = []
+    ordered = sorted(words, key=lambda w: w[1])
+    for i, a in enumerate(ordered):
+        for b in ordered[i + 1:]:
+            if b[1] >= a[3] - hair:
+                break
+            if a[0] < b[2] - hair and b[0] < a[2] - hair:
+                found.append((a[4], b[4]))
+    return found
+
+
+# "до N знака/знаков": the genitive after "до", "знака" after 1, 21, 31... but not 11.
+def agreement_faults(text):
+    faults = []
+    for number, word in re.findall(r"(\d+) (знака|знаков)\b", text):
+        n = int(number)
+        want = "знака" if n % 10 == 1 and n % 100 != 11 else "знаков"
+        if word != want:
+            faults.append(number + " " + word)
+    return faults
+
+
 def settings_bytes(digits, pairs, problems, places, minus, division, name="vusk"):
     return bytes(v + 100 for v in (digits, pairs, problems, places, minus, division)) + \
         b"\r\n" + name.encode() + b"\r\n"
@@ -142,7 +191,8 @@ class SheetPdf(unittest.TestCase):
         self.assertEqual(rc, 0, err)
         return os.path.join(folder, "s.pdf"), err
 
-    def check_document(self, path, variants, digits, pairs, problems, places, seed):
+    def check_document(self, path, variants, digits, pairs, problems, places, seed,
+                       sheet_title="Устный счёт"):
         """Every sheet and the key, against this test's own arithmetic."""
         pages = pdf_pages(path)
         sheets, key = pages[:variants], pages[variants:]
@@ -152,7 +202,7 @@ class SheetPdf(unittest.TestCase):
         drawn = []
         for v, page in enumerate(sheets):
             self.assertIn("Вариант %d" % (v + 1), page)
-            self.assertIn("Устный счёт", page)
+            self.assertIn(sheet_title, page)
             self.assertIn("Код листов: %d" % seed, page)
             self.assertIn("Знаков в числе: %d" % digits, page)
             found = sheet_problems(page)
@@ -174,6 +224,8 @@ class SheetPdf(unittest.TestCase):
                         self.assertTrue(1 <= b <= 10 ** digits, problem)
                 self.assertEqual(key_value, written(value), problem)
             drawn.append([found[n] for n in range(1, problems + 1)])
+            # No problem twice on a sheet.
+            self.assertEqual(len(set(drawn[-1])), problems, page)
         return drawn
 
     def test_every_problem_and_the_key_agree_with_own_arithmetic(self):
@@ -189,6 +241,9 @@ class SheetPdf(unittest.TestCase):
             ("four digits, whole quotients", None,
              ["--digits", "4", "--pairs", "3", "--division", "1", "--minus", "1"],
              (4, 3, 10, 0)),
+            # 81 products of one digit: 40 draws repeat one almost surely, and are drawn again.
+            ("one-digit products, forty", None,
+             ["--digits", "1", "--pairs", "1", "--problems", "40"], (1, 1, 40, 0)),
         ]
         for name, cfg, options, (digits, pairs, problems, places) in cases:
             with self.subTest(name), Folder() as folder:
@@ -246,6 +301,217 @@ class SheetPdf(unittest.TestCase):
                 self.assertIn("Вариант 2", pages[1])
                 self.assertTrue(pages[2].lstrip().startswith("Ответы"))
                 self.check_document(path, 2, digits, pairs, 40, 4, digits)
+
+    def check_layout(self, path, sheets, entries):
+        """Every page's words on the page and clear of one another; on every sheet, room after
+        each "=" to its right for the sheet's widest answer at the sheet's size: up to the next
+        word on its line, else the page's printable edge."""
+        pages = pdf_boxes(path)
+        edge = 14  # a printer's unprintable border, 5 mm
+        for number, (width, height, words) in enumerate(pages, 1):
+            self.assertTrue(words, "page %d" % number)
+            for x0, y0, x1, y1, text in words:
+                self.assertTrue(edge <= x0 and x1 <= width - edge and edge <= y0 and
+                                y1 <= height - edge, "page %d: %r off the page" % (number, text))
+            self.assertEqual(overlapping(words), [], "page %d" % number)
+        # The answers' widths at the key's size, from its boxes; a size's height is the same
+        # share of it in every box of the font.
+        key_words = [w for _, _, words in pages[sheets:] for w in words]
+        answer_width, key_height = {}, None
+        for before, word in zip(key_words, key_words[1:]):
+            if before[4] == "=":
+                answer_width[word[4]] = word[2] - word[0]
+                key_height = before[3] - before[1]
+        for v in range(sheets):
+            width, _, words = pages[v]
+            widest = max(answer_width[value] for _, value in entries[v][1].values())
+            equals = [w for w in words if w[4] == "="]
+            self.assertEqual(len(equals), len(entries[v][1]))
+            for x0, y0, x1, y1, _ in equals:
+                scale = (y1 - y0) / key_height
+                right = min([w[0] for w in words if w[0] > x1 and w[1] < y1 and y0 < w[3]],
+                            default=width - edge)
+                self.assertGreaterEqual(right - x1, widest * scale,
+                                        "sheet %d: room after the = at y %.1f" % (v + 1, y0))
+        return pages
+
+    def test_layout_over_the_range_of_settings(self):
+        long_words = "Константинопольская-Верхнезаводская Александра-Вячеславовна"[:60]
+        no_blank = "Ж" * 60
+        title = "Контрольная по устному счёту за первую четверть, 3 «Б», вариант для печати"
+        cases = [
+            # digits, pairs, problems, minus, division, places, names, title
+            (1, 1, 1, 0, 0, 0, None, None),
+            (1, 1, 40, 0, 0, 0, None, None),
+            (2, 4, 10, 0, 0, 0, [long_words, no_blank], title),
+            (2, 4, 10, 1, 1, 2, ["Ёжиков Пётр", no_blank], None),
+            (2, 2, 20, 1, 1, 4, None, title + " " + "Ж" * 5),
+            (3, 2, 21, 1, 1, 0, [no_blank, long_words], None),
+            (3, 5, 20, 1, 1, 3, None, None),
+            (4, 10, 6, 1, 1, 4, [long_words], "Я" * 80),
+            (5, 3, 15, 1, 1, 1, None, None),
+            (6, 1, 40, 1, 1, 4, None, None),
+            (6, 8, 40, 1, 1, 4, [no_blank, no_blank], title),
+            (1, 24, 40, 1, 1, 4, None, None),
+            (6, 8, 1, 1, 1, 4, None, None),
+            (1, 24, 3, 0, 0, 0, None, None),
+            # The tallest heading over the longest problems.
+            (1, 24, 40, 1, 1, 4, [no_blank], "Ш" * 80),
+        ]
+        for digits, pairs, problems, minus, division, places, names, title_text in cases:
+            case = (digits, pairs, problems, minus, division, places, bool(names), bool(title_text))
+            with self.subTest(case), Folder() as folder:
+                options = ["--digits", str(digits), "--pairs", str(pairs), "--problems",
+                           str(problems), "--minus", str(minus), "--division", str(division),
+                           "--places", str(places), "--seed", str(digits * 100 + problems)]
+                options += ["--names", self.names(folder, names)] if names else ["--variants", "2"]
+                if title_text:
+                    options += ["--title", title_text]
+                path, _ = self.make(folder, options)
+                sheets = len(names) if names else 2
+                self.check_document(path, sheets, digits, pairs, problems,
+                                    places if division else 0, digits * 100 + problems,
+                                    (title_text or "Устный счёт")[:8])
+                text = pdf_pages(path)
+                entries = key_entries(text[sheets:])
+                pages = self.check_layout(path, sheets, entries)
+                for page in text:
+                    self.assertEqual(agreement_faults(page), [])
+                # Every sheet one page; the name and title whole on it, in order.
+                self.assertEqual(page_count(path) - len(text[sheets:]), sheets)
+                for v in range(sheets):
+                    flat = "".join(w[4] for w in pages[v][2])
+                    self.assertIn((title_text or "Устный счёт").replace(" ", ""), flat)
+                    if names:
+                        self.assertIn(names[v].replace(" ", ""), flat)
+
+    def test_the_rows_fill_the_page(self):
+        # The rows are spread evenly down the page, each with its share of it, the last one's
+        # share ending at the footer: no half page left blank.
+        for problems in (3, 10, 21, 40):
+            with self.subTest(problems=problems), Folder() as folder:
+                path, _ = self.make(folder, ["--problems", str(problems), "--seed", "8"])
+                width, height, words = pdf_boxes(path)[0]
+                footer = min(w[1] for w in words if w[4] == "Знаков")
+                numbers = [w for w in words
+                           if re.fullmatch(r"\u2007?\d+\.", w[4]) and w[3] < footer]
+                self.assertEqual(len(numbers), problems)
+                rows = sorted({round(w[3], 1) for w in words if w[4] == "="})
+                share = rows[1] - rows[0]
+                for upper, lower in zip(rows, rows[1:]):
+                    self.assertAlmostEqual(lower - upper, share, delta=1)
+                self.assertLess(footer - rows[-1], share + 20)
+                if problems >= 10:
+                    self.assertGreater(rows[-1], footer - 0.15 * height, "half the page blank")
+
+    def key_of(self, folder, key, out="s.pdf"):
+        rc, out_text, err = run(["--key", key, "--variants", "3", "--seed", "12", "--out", out],
+                                folder)
+        self.assertEqual(rc, 0, err)
+        return out_text
+
+    def test_the_key_at_the_end_apart_or_left_out(self):
+        cases = [
+            # --key, pages of the sheets' PDF that are the key, a key file beside them
+            ("end", True, False),
+            ("apart", False, True),
+            ("none", False, False),
+        ]
+        for key, at_end, apart in cases:
+            with self.subTest(key), Folder() as folder:
+                out = self.key_of(folder, key)
+                pages = pdf_pages(os.path.join(folder, "s.pdf"))
+                key_pages = [p for p in pages if p.lstrip().startswith("Ответы")]
+                self.assertEqual(len(pages) - len(key_pages), 3)
+                self.assertEqual(bool(key_pages), at_end)
+                beside = os.path.join(folder, "s — ответы.pdf")
+                self.assertEqual(os.path.exists(beside), apart)
+                self.assertEqual(sorted(os.listdir(folder)),
+                                 sorted(["s.pdf"] + (["s — ответы.pdf"] if apart else [])))
+                if apart:
+                    self.assertIn("Ответы: s — ответы.pdf", out)
+                    apart_pages = pdf_pages(beside)
+                    self.assertTrue(apart_pages[0].lstrip().startswith("Ответы"))
+                    # The same key as at the end of the one PDF of the same seed.
+                    self.key_of(folder, "end", "one.pdf")
+                    self.assertEqual(apart_pages, pdf_pages(os.path.join(folder, "one.pdf"))[3:])
+        # The default name in the folder gets the default name of the key beside it.
+        with Folder() as folder:
+            rc, _, err = run(["--key", "apart", "--seed", "1"], folder)
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ["Листы заданий — ответы.pdf", "Листы заданий.pdf"])
+
+    def test_a_key_page_that_goes_on_heads_its_variant_again(self):
+        with Folder() as folder:
+            path, _ = self.make(folder, ["--problems", "40", "--pairs", "10", "--digits", "4",
+                                         "--variants", "4", "--seed", "2"])
+            key = pdf_pages(path)[4:]
+            self.assertGreater(len(key), 1)
+            for page in key:
+                lines = [l for l in page.split("\n") if l.strip()]
+                first_problem = next(i for i, l in enumerate(lines) if NUMBERED.match(l))
+                self.assertTrue(any(l.startswith("Вариант ") for l in lines[:first_problem]),
+                                page[:300])
+            self.assertTrue(any("(продолжение)" in page for page in key))
+
+    def test_what_a_sheet_tells_the_pupil(self):
+        cases = [
+            # options, texts on the sheet, texts not on it
+            (["--division", "1", "--places", "1"],
+             ["Частное пишите до 1 знака после запятой", "Решено:", "из 10",
+              "частное до 1 знака"], ["до 1 знаков"]),
+            (["--division", "1", "--places", "2", "--problems", "21"],
+             ["Частное пишите до 2 знаков после запятой", "из 21"], []),
+            (["--division", "1", "--places", "0"],
+             ["Частное пишите целым числом: дробную часть отбросьте"], []),
+            (["--division", "0", "--places", "3"], ["Решено:"], ["Частное пишите"]),
+            (["--title", "  Проверочная  №3 "], ["\nПроверочная №3\n"], ["Устный счёт"]),
+        ]
+        for options, present, absent in cases:
+            with self.subTest(options), Folder() as folder:
+                path, _ = self.make(folder, options + ["--seed", "4"])
+                # -raw keeps the blanks of a line as drawn.
+                page = pdf_pages(path)[0]
+                for text in present:
+                    self.assertIn(text, page)
+                for text in absent:
+                    self.assertNotIn(text, page)
+
+    def test_the_defaults_noted_only_when_one_was_used(self):
+        every = ["--digits", "3", "--pairs", "2", "--problems", "5", "--minus", "0"]
+        cases = [
+            # options, noted (there is no settings file)
+            (every + ["--division", "0"], False),  # places count for nothing without division
+            (every + ["--division", "1", "--places", "2"], False),
+            (every + ["--division", "1"], True),  # the places from the defaults
+            (every[:-2] + ["--division", "0"], True),  # the minus from the defaults
+            ([], True),
+        ]
+        for options, noted in cases:
+            with self.subTest(options), Folder() as folder:
+                path, err = self.make(folder, options + ["--seed", "6"])
+                page = pdf_pages(path)[0]
+                self.assertEqual("по умолчанию" in page, noted, page)
+                self.assertEqual("по умолчанию" in err, noted, err)
+
+    def test_names_from_standard_input(self):
+        with Folder() as folder:
+            done = subprocess.run([SHEET, "--names", "-", "--seed", "3", "--out", "s.pdf"],
+                                  cwd=folder, input="Иванов Иван\r\n\r\nPetrova Olga\n",
+                                  capture_output=True, text=True, env=rig.clean_env(), timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("2 листа", done.stdout)
+            pages = pdf_pages(os.path.join(folder, "s.pdf"))
+            self.assertIn("Иванов Иван", pages[0])
+            self.assertIn("Petrova Olga", pages[1])
+            self.assertIn("Вариант 2 — Petrova Olga", "\n".join(pages[2:]))
+            done = subprocess.run([SHEET, "--names", "-", "--out", "s2.pdf"], cwd=folder,
+                                  input="a\n" * 201, capture_output=True, text=True,
+                                  env=rig.clean_env(), timeout=60)
+            self.assertEqual(done.returncode, 2)
+            self.assertIn("201 строка", done.stderr)
+            self.assertFalse(os.path.exists(os.path.join(folder, "s2.pdf")))
 
     def names(self, folder, names):
         path = os.path.join(folder, "names.txt")
@@ -321,12 +587,17 @@ class SheetPdf(unittest.TestCase):
             ("names file missing", ["--names", "nobody.txt"], None, 2, "список имён nobody.txt не читается"),
             ("names file a folder", ["--names", "."], None, 2, "не читается"),
             ("names file empty", ["--names", "n.txt"], ("n.txt", b"\r\n  \r\n"), 2, "нет имён"),
-            ("names too many", ["--names", "n.txt"], ("n.txt", b"a\n" * 201), 2, "201 строк"),
+            ("names too many", ["--names", "n.txt"], ("n.txt", b"a\n" * 202), 2, "202 строки"),
             ("name too long", ["--names", "n.txt"], ("n.txt", (long_name + "\n").encode()), 2,
              "длиннее 60 знаков"),
             ("name not UTF-8", ["--names", "n.txt"], ("n.txt", b"\xff\xfe\n"), 2, "не в UTF-8"),
             ("names and variants", ["--names", "n.txt", "--variants", "2"], ("n.txt", b"a\n"), 2,
              "--variants вместе с ним не задают"),
+            ("key nowhere known", ["--key", "inside"], None, 2,
+             "--key: нужно end, apart или none, а не «inside»"),
+            ("title too long", ["--title", "Я" * 81], None, 2, "--title: заголовок длиннее 80"),
+            ("title of two lines", ["--title", "a\nb"], None, 2, "--title: заголовок — одна строка"),
+            ("title blank", ["--title", "  "], None, 2, "--title: заголовок пуст"),
             ("out a card", ["--out", "Owl.xls"], None, 2, "файл программы"),
             ("out a card in capitals", ["--out", "sub/OWL.XLS"], None, 2, "файл программы"),
             ("out a card's copy", ["--out", "Owl_.xls"], None, 2, "файл программы"),

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -156,6 +157,50 @@ TEST(PaperText, NumbersWithEveryDigitAndTheDecimalComma) {
       {"0", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(PaperNumber(Decimal::Read(c.value)), c.paper) << c.paper;
+}
+
+TEST(PaperText, CountsAgreeWithTheirNouns) {
+  const struct {
+    double count;
+    const char* counted;
+  } cases[] = {
+      {0, "0 примеров"},     {1, "1 пример"},       {2, "2 примера"},      {4, "4 примера"},
+      {5, "5 примеров"},     {11, "11 примеров"},   {12, "12 примеров"},   {14, "14 примеров"},
+      {21, "21 пример"},     {22, "22 примера"},    {25, "25 примеров"},   {101, "101 пример"},
+      {111, "111 примеров"}, {112, "112 примеров"}, {200, "200 примеров"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Counted(c.count, "пример", "примера", "примеров"), c.counted) << c.count;
+  // After "до", the genitive: one form for 1, 21..., another for the rest.
+  EXPECT_EQ(CutRule(1),
+            "Частное пишите до 1 знака после запятой: лишние знаки отбросьте, "
+            "не округляя.");
+  EXPECT_NE(CutRule(2).find("до 2 знаков"), std::string::npos);
+  EXPECT_NE(CutRule(0).find("целым числом"), std::string::npos);
+  EXPECT_NE(SettingsInWords({2, 4, 10, 1, 0, 1}).find("частное до 1 знака после запятой"),
+            std::string::npos);
+  EXPECT_NE(SettingsInWords({2, 4, 10, 4, 0, 1}).find("частное до 4 знаков после запятой"),
+            std::string::npos);
+}
+
+TEST(Variants, NoProblemTwiceOnASheetAndTheSameSeedTheSameSheets) {
+  // 81 products of one digit by one: forty draws repeat one almost surely (by the birthday
+  // bound, all but once in e^9.6), so every seed here has problems drawn again.
+  const SheetSettings products{1, 1, 40, 0, 0, 0};
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const std::vector<Variant> variants = DrawVariants(products, seed, 3);
+    const std::vector<Variant> again = DrawVariants(products, seed, 3);
+    for (size_t v = 0; v < variants.size(); ++v) {
+      std::vector<std::string> texts;
+      for (size_t i = 0; i < variants[v].problems.size(); ++i) {
+        texts.push_back(variants[v].problems[i].text);
+        EXPECT_EQ(again[v].problems[i].text, texts.back());
+      }
+      EXPECT_EQ(texts.size(), 40u);
+      std::sort(texts.begin(), texts.end());
+      EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end()) << "seed " << seed;
+    }
+  }
 }
 
 TEST(SheetFiles, SettingsReadAsTheWindowLoadsThemAndTheFolderLeftAsItWas) {
