@@ -14,6 +14,21 @@ if(TARGET tallyquin)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${tq_packaging}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # The same icon at the fixed sizes that menus and software centres look for, drawn from the
+  # SVG at build time.
+  find_program(TQ_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(tq_icons)
+  foreach(size 48 64 128)
+    set(png ${tq_packaged}/icons/${size}x${size}/tallyquin.png)
+    add_custom_command(OUTPUT ${png}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${tq_packaged}/icons/${size}x${size}
+                       COMMAND ${TQ_RSVG_CONVERT} --width ${size} --height ${size} --format png
+                               --output ${png} ${tq_packaging}/tallyquin.svg
+                       DEPENDS ${tq_packaging}/tallyquin.svg VERBATIM)
+    list(APPEND tq_icons ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(tq_icons ALL DEPENDS ${tq_icons})
   install(FILES ${tq_packaging}/localhost.tallyquin.tallyquin.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
@@ -26,6 +41,14 @@ foreach(tool tallyquin-report tallyquin-sheet)
     install(PROGRAMS ${tq_packaging}/${tool}-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${tq_packaging}/${tool}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endforeach()
+# The installed programs without the compilers' notes (.comment), as Debian strips them.
+foreach(program tallyquin tallyquin-report tallyquin-sheet)
+  if(TARGET ${program} AND CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endforeach()
 

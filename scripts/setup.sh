@@ -10,7 +10,9 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus
   xvfb x11-utils
-  dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps
+  dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps, and the
+            # build its flags from dpkg-buildflags
+  librsvg2-bin  # rsvg-convert draws the menu icon's PNG sizes from its SVG
 )
 test_packages=(
   # a real browser opens a results card; fuzzing and sanitizers need clang's runtime;
