@@ -20,13 +20,15 @@ debs=("$work"/pkg/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
 deb=${debs[0]}
 
-# Debian's own checks. The one error left is the maintainer's address, which the project does
-# not have yet: it stands in the Maintainer field and in the changelog's sign-off line.
-lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+# Debian's own checks, down to the informational tags (the binaries built with Debian's
+# hardening flags and stripped as Debian strips them). The one error left is the maintainer's
+# address, which the project does not have yet: it stands in the Maintainer field and in the
+# changelog's sign-off line.
+lintian --allow-root -L '>=info' --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 grep -q '^E: tallyquin: bogus-mail-host Maintainer' "$work/lintian" ||
   { cat "$work/lintian" >&2; fail "lintian did not check the package (or the address is fixed: drop it here)"; }
 grep -vE '^E: tallyquin: (bogus-mail-host Maintainer|bogus-mail-host-in-debian-changelog) tallyquin@localhost' \
-  "$work/lintian" | grep -E '^[EW]:' && { cat "$work/lintian" >&2; fail "lintian reports the above"; }
+  "$work/lintian" | grep -E '^[EWIXP]:' && { cat "$work/lintian" >&2; fail "lintian reports the above"; }
 
 # The file list, exactly.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
@@ -43,6 +45,9 @@ usr/share/applications/tallyquin-sheet.desktop
 usr/share/applications/tallyquin.desktop
 usr/share/doc/tallyquin/changelog.gz
 usr/share/doc/tallyquin/copyright
+usr/share/icons/hicolor/128x128/apps/tallyquin.png
+usr/share/icons/hicolor/48x48/apps/tallyquin.png
+usr/share/icons/hicolor/64x64/apps/tallyquin.png
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
 usr/share/man/man1/tallyquin-launch.1.gz
 usr/share/man/man1/tallyquin-report-launch.1.gz
@@ -78,9 +83,46 @@ if ldd "$root/usr/bin/tallyquin" | grep -q 'not found'; then
   fail "the program needs a library that is not there"
 fi
 
-# The metainfo, for software centres, and the manual pages, each rendered without a warning.
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$work/appstream" 2>&1 ||
+# The metainfo, for software centres, checked as strictly as the validator checks, addresses
+# fetched (it holds none, so this needs no network); it tells of every menu entry and program
+# the package has, in Russian too.
+metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --pedantic "${metainfo[@]}" >"$work/appstream" 2>&1 ||
   { cat "$work/appstream" >&2; fail "the AppStream metainfo does not validate"; }
+python3 - "${metainfo[0]}" "$root" <<'PY' || fail "the metainfo does not tell the whole package"
+import os, sys, xml.etree.ElementTree as ET
+meta, root = sys.argv[1], sys.argv[2]
+c = ET.parse(meta).getroot()
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+problems = []
+entries = sorted(e.text for e in c.findall("launchable[@type='desktop-id']"))
+shipped = sorted(os.listdir(os.path.join(root, "usr/share/applications")))
+if entries != shipped:
+    problems.append(f"launchables {entries}, menu entries {shipped}")
+binaries = sorted(b.text for b in c.findall("provides/binary"))
+programs = sorted(os.listdir(os.path.join(root, "usr/bin")))
+if binaries != programs:
+    problems.append(f"binaries {binaries}, programs {programs}")
+for tag in ("name", "summary"):
+    if not [e for e in c.findall(tag) if e.get(lang) == "ru" and "устн" in e.text]:
+        problems.append(f"no Russian {tag}")
+russian = [e for e in c.findall("description/p") if e.get(lang) == "ru"]
+if len(russian) != len(c.findall("description/p")) - len(russian):
+    problems.append("not every paragraph of the description has its Russian one")
+if c.find("supports/control") is None or c.find("supports/control").text != "keyboard":
+    problems.append("keyboard control not told")
+notes = " ".join("".join(p.itertext()) for p in c.findall("releases/release/description/p"))
+if "worksheets" not in notes or "листы заданий" not in notes:
+    problems.append(f"the release names no worksheets: {notes}")
+if c.find("screenshots") is not None:
+    problems.append("a screenshot without a real address")
+if problems:
+    sys.exit("; ".join(problems))
+PY
+zcat "$root/usr/share/doc/tallyquin/changelog.gz" | sed -n '1,/^ --/p' | grep -q worksheets ||
+  fail "the changelog's last entry names no worksheets"
+
+# The manual pages, each rendered without a warning.
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/page.err" ||
     fail "man cannot render $page"
@@ -108,6 +150,25 @@ import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
 PY
+# The fixed sizes: a PNG of its folder's size, drawn (not one colour throughout).
+for size in 48 64 128; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+  python3 - "$png" "$size" <<'PY' || fail "$png is not the icon at $size px"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG"
+width, height = struct.unpack(">II", data[16:24])
+size = int(sys.argv[2])
+assert (width, height) == (size, size), (width, height)
+chunks, at = b"", 8
+while at < len(data):
+    n, kind = struct.unpack(">I4s", data[at:at + 8])
+    if kind == b"IDAT":
+        chunks += data[at + 8:at + 8 + n]
+    at += 12 + n
+assert len(set(zlib.decompress(chunks))) > 8, "one colour throughout"
+PY
+done
 
 # The launcher, from a copy of the unpacked tree whose program is a stand-in that reports where
 # it was started, with the shipped conffile (all defaults).
