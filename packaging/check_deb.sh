@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, checks it with lintian,
-# unpacks it into an empty root and checks what it holds: exactly the program, its launcher, the
-# menu entry and the icon, the class report and the worksheets, each with its launcher and entry, the launchers' common
-# part and their conffile, the manual pages, the copyright file, the changelog and the AppStream
-# metainfo; the Qt libraries among its dependencies; entries that validate, start the launchers
-# and name the icon; metainfo that validates; pages that render; a launcher that starts the
-# program in ~/Tallyquin, making the folder for the user alone when missing; the unpacked program
+# check_deb.sh BUILD_DIR: builds the .deb from BUILD_DIR with CPack, checks it with lintian
+# (down to its informational tags), unpacks it into an empty root and checks what it holds:
+# exactly the program, its launcher, the menu entry and the icon (the SVG and PNGs at three
+# sizes), the class report and the worksheets, each with its launcher and entry, the launchers'
+# common part and their conffile, the manual pages, the guide's pages, the copyright file, the
+# changelog and the AppStream metainfo; the Qt libraries among its dependencies; entries that
+# validate, start the launchers and name the icon; metainfo that validates strictly and tells
+# the whole package; pages that render and name the guide; a launcher that starts the program
+# in ~/Tallyquin, making the folder for the user alone when missing; the unpacked program
 # itself started by the entry's command; and the report's entry writing the report over
 # ~/Tallyquin into the teacher's report folder and opening it.
 set -euo pipefail
@@ -43,8 +45,12 @@ usr/bin/tallyquin-sheet-launch
 usr/share/applications/tallyquin-report.desktop
 usr/share/applications/tallyquin-sheet.desktop
 usr/share/applications/tallyquin.desktop
+usr/share/doc-base/tallyquin-pupil-and-teacher
+usr/share/doc-base/tallyquin-setting-up-a-class
 usr/share/doc/tallyquin/changelog.gz
 usr/share/doc/tallyquin/copyright
+usr/share/doc/tallyquin/pupil-and-teacher.html
+usr/share/doc/tallyquin/setting-up-a-class.html
 usr/share/icons/hicolor/128x128/apps/tallyquin.png
 usr/share/icons/hicolor/48x48/apps/tallyquin.png
 usr/share/icons/hicolor/64x64/apps/tallyquin.png
@@ -129,6 +135,17 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [ ! -s "$work/page.err" ] || { cat "$work/page.err" >&2; fail "man warns on $page"; }
   name=$(basename "$page" .1.gz)
   grep -q "^NAME" "$work/page" && grep -q "$name" "$work/page" || fail "$page renders no NAME"
+  # Each page names the guide, and what it names is in the package.
+  for guide in pupil-and-teacher setting-up-a-class; do
+    grep -q "/usr/share/doc/tallyquin/$guide.html" "$work/page" || fail "$page does not name $guide"
+  done
+done
+# The guide: pages a browser opens, the Russian one for the pupil and the teacher.
+for guide in pupil-and-teacher:ru:Настройки setting-up-a-class:en:teachers; do
+  IFS=: read -r name lang word <<<"$guide"
+  file="$root/usr/share/doc/tallyquin/$name.html"
+  grep -q "^<html lang=\"$lang\">" "$file" && grep -q "$word" "$file" ||
+    fail "the guide $name.html is not the README's part"
 done
 
 entry="$root/usr/share/applications/tallyquin.desktop"

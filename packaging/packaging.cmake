@@ -1,8 +1,8 @@
 # Installing on a Linux desktop, and the .deb that CPack builds from the same rules: the program,
 # a launcher that starts it in the pupil's folder, the menu entry and the icon; the class report
 # with its launcher and entry; the launchers' common part and the class's folders in
-# /etc/tallyquin/tallyquin.conf; the manual pages, the copyright file, the changelog and the
-# AppStream metainfo.
+# /etc/tallyquin/tallyquin.conf; the manual pages, the guide, the copyright file, the changelog
+# and the AppStream metainfo.
 include(GNUInstallDirs)
 set(tq_packaging ${CMAKE_CURRENT_LIST_DIR})
 set(tq_packaged ${CMAKE_BINARY_DIR}/packaging)
@@ -76,6 +76,33 @@ foreach(file ${tq_compressed})
   list(APPEND tq_gz_files ${tq_packaged}/${file}.gz)
 endforeach()
 add_custom_target(tq_compressed_docs ALL DEPENDS ${tq_gz_files})
+# The guide in the documentation folder, as pages a browser opens: the README's part for the
+# pupil and the teacher (Russian) and the setting up of a class, made from the README at build
+# time by the project's own small converter, so that they never fall behind it.
+if(TARGET tallyquin)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(tq_guides)
+  foreach(guide "pupil-and-teacher|Ученику и учителю|ru" "setting-up-a-class|Setting up a class|en")
+    string(REPLACE "|" ";" guide "${guide}")
+    list(GET guide 0 name)
+    list(GET guide 1 title)
+    list(GET guide 2 lang)
+    add_custom_command(OUTPUT ${tq_packaged}/doc/${name}.html
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${tq_packaged}/doc
+                       COMMAND ${Python3_EXECUTABLE} ${tq_packaging}/guide_html.py
+                               ${PROJECT_SOURCE_DIR}/README.md ${title} ${lang}
+                               ${tq_packaged}/doc/${name}.html
+                       DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${tq_packaging}/guide_html.py VERBATIM)
+    list(APPEND tq_guides ${tq_packaged}/doc/${name}.html)
+  endforeach()
+  add_custom_target(tq_guides ALL DEPENDS ${tq_guides})
+  install(FILES ${tq_guides} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallyquin)
+  # Registered with doc-base, so that documentation browsers list the pages.
+  install(FILES ${tq_packaging}/doc-base/tallyquin-pupil-and-teacher
+                ${tq_packaging}/doc-base/tallyquin-setting-up-a-class
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base)
+endif()
+
 list(FILTER tq_gz_files INCLUDE REGEX "/man/")
 install(FILES ${tq_gz_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${tq_packaged}/changelog.gz ${tq_packaging}/copyright
@@ -119,6 +146,11 @@ if(TALLYQUIN_TESTS AND TARGET tallyquin)
   add_test(NAME packaging.launch_conf
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60 LABELS logic)
+  # The guide's pages made from the README: the converter on small pieces and on the README.
+  add_test(NAME packaging.guide_html
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/guide_html_test.py
+                   ${PROJECT_SOURCE_DIR}/README.md)
+  set_tests_properties(packaging.guide_html PROPERTIES TIMEOUT 60 LABELS logic)
   # A class of two pupils and a teacher, as local users, through the installed launchers.
   add_test(NAME packaging.class_folders
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/class_folders_test.sh ${CMAKE_BINARY_DIR})

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n  # Qt's Russian texts of the standard buttons and menus
+  python3  # the guide's pages are made from the README by a script of its own
   xvfb x11-utils
   dpkg-dev  # CPack's .deb takes its library dependencies from dpkg-shlibdeps, and the
             # build its flags from dpkg-buildflags
