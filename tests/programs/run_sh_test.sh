@@ -23,11 +23,11 @@ trap cleanup EXIT
 out=
 fail() { echo "FAIL: $*" >&2; [ -z "$out" ] || tail -20 "$out" >&2; exit 1; }
 
-# start CLONE NAME: ./run.sh of CLONE in $work/here, its output in $work/NAME, until CLONE's
+# start CLONE NAME: ./run.sh of CLONE in $work/here, its output in $work/out-NAME, until CLONE's
 # program runs there.
 start() {
   local clone=$1
-  out="$work/$2"
+  out="$work/out-$2"
   (cd "$work/here" && exec env QT_QPA_PLATFORM=offscreen "$clone/run.sh" >"$out" 2>&1) &
   pid=$!
   local program="$clone/build/desktop/tallyquin"
