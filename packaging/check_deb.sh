@@ -197,7 +197,7 @@ export TALLYQUIN_CONF="$root/etc/tallyquin/tallyquin.conf"
 for run in first again through-link; do
   launcher="$work/standin/usr/bin/tallyquin-launch"
   [ $run = through-link ] && launcher="$work/link-to-launch"
-  started=$(cd / && HOME="$work/home" "$launcher")
+  started=$(cd / && HOME="$work/home" QT_QPA_PLATFORM=offscreen "$launcher")
   [ "$started" = "$work/home/Tallyquin
 700" ] || fail "launcher ($run) started the program in: $started"
 done
@@ -236,7 +236,8 @@ exec_name=$(value Exec | cut -d' ' -f1)
 mkdir -p "$work/teacher/Tallyquin" "$work/opener"
 printf '#!/bin/sh\necho "$1" >"%s/opened"\n' "$work" >"$work/opener/xdg-open"
 chmod +x "$work/opener/xdg-open"
-HOME="$work/teacher" PATH="$work/opener:$PATH" "$root/usr/bin/$exec_name" >"$work/report.log" 2>&1 ||
+HOME="$work/teacher" PATH="$work/opener:$PATH" QT_QPA_PLATFORM=offscreen "$root/usr/bin/$exec_name" \
+  >"$work/report.log" 2>&1 ||
   { cat "$work/report.log" >&2; fail "the report entry failed"; }
 for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
 reports="$work/teacher/Итоги Tallyquin"
@@ -255,7 +256,7 @@ desktop-file-validate "$entry" || fail "the sheets' menu entry does not validate
 exec_name=$(value Exec | cut -d' ' -f1)
 [ -x "$root/usr/bin/$exec_name" ] || fail "sheet entry Exec names no installed program: $exec_name"
 rm -f "$work/opened"
-HOME="$work/teacher" PATH="$work/opener:$PATH" \
+HOME="$work/teacher" PATH="$work/opener:$PATH" QT_QPA_PLATFORM=offscreen \
   "$root/usr/bin/$exec_name" >"$work/sheet.log" 2>&1 ||
   { cat "$work/sheet.log" >&2; fail "the sheet entry failed"; }
 for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done

@@ -146,6 +146,10 @@ if(TALLYQUIN_TESTS AND TARGET tallyquin)
   add_test(NAME packaging.launch_conf
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60 LABELS logic)
+  # The launchers where they cannot do their job: no display, no viewer; a table of cases.
+  add_test(NAME packaging.launch_failures
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_failures_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging.launch_failures PROPERTIES TIMEOUT 60 LABELS logic)
   # The guide's pages made from the README: the converter on small pieces and on the README.
   add_test(NAME packaging.guide_html
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/guide_html_test.py
