@@ -1,5 +1,6 @@
 // tallyquin: the arithmetic drill trainer's window. It keeps its settings file and the pupils'
-// cards in the current folder and answers only the options --help and --version. One per folder:
+// cards in the current folder and answers only the options --help, --version and --message (a
+// launcher's word shown in its message box instead of the window). One per folder:
 // a second start brings the running window to the front and leaves, or, where the running one
 // cannot be reached, tells the pupil that the program is already open in this folder.
 
@@ -20,8 +21,15 @@ int main(int argc, char** argv) {
   // second start can bring it forward, none of which Wayland lets a program do. Natively on
   // Wayland only where there is no X server. A platform the user chose stands.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+  const std::optional<std::string> message = tq::desktop::MessageToShow(argc, argv);
   QApplication app(argc, argv);
   tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English
+  if (message) {
+    // A launcher's word on screen, in no folder's lock and without the window.
+    tq::desktop::QtDialogs dialogs;
+    dialogs.ShowMessage(tq::Cp1251(*message), tq::MessageStyle::Critical, tq::kProgramTitle);
+    return 0;
+  }
   // Held until the process ends; the kernel drops it however the process ends.
   const tq::FolderLock folderLock;
   const std::string address = tq::desktop::SecondStartAddress(folderLock.FolderId());

@@ -10,13 +10,14 @@ namespace tq::desktop {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: tallyquin [--help] [--version]\n"
+    "usage: tallyquin [--help] [--version] [--message TEXT]\n"
     "The arithmetic drill trainer's window. It keeps its settings file zolv.cfg and the\n"
     "pupils' results cards NAME.xls in the folder it is started in; one program runs per\n"
     "folder. The menu entry starts it through tallyquin-launch, in the pupil's folder.\n"
     "\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n";
+    "  --help          print this text and exit\n"
+    "  --version       print the version and exit\n"
+    "  --message TEXT  show TEXT in the program's message box, not the window, and exit\n";
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -37,6 +38,11 @@ bool HasDisplay(int argc, char** argv) {
 
 std::optional<int> AnswerBeforeWindow(int argc, char** argv) {
   if (const auto status = AnswerHelpOrVersion(argc, argv, "tallyquin", kHelp)) return status;
+  if (argc > 1 && std::string_view(argv[1]) == "--message" && argc != 3) {
+    std::fprintf(stderr, "tallyquin: --message takes one text\n%.*s", int(kHelp.size()),
+                 kHelp.data());
+    return 2;
+  }
   if (!HasDisplay(argc, argv)) {
     std::fputs(
         "tallyquin: no display to open the window on (none of DISPLAY, WAYLAND_DISPLAY, "
@@ -44,6 +50,11 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv) {
         stderr);
     return 1;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> MessageToShow(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--message") return std::string(argv[2]);
   return std::nullopt;
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 // What the program settles before it makes its QApplication: --help and --version, printed
-// without opening a window, and a start with no display to open the window on, which ends
-// with one line instead of Qt's abort. Everything else on the command line is left to Qt.
+// without opening a window, a --message without its text, and a start with no display to open
+// the window on, which ends with one line instead of Qt's abort. Everything else on the
+// command line is left to Qt.
 
 #include <optional>
+#include <string>
 
 namespace tq::desktop {
 
 // The exit status when the program ends here, before any window; nothing when it goes on.
 std::optional<int> AnswerBeforeWindow(int argc, char** argv);
+
+// The text of `--message TEXT` (UTF-8), which the program shows in its message box instead of
+// opening its window: how a launcher tells on screen what it could not do. Nothing for any
+// other command line.
+std::optional<std::string> MessageToShow(int argc, char** argv);
 
 }  // namespace tq::desktop

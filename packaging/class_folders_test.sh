@@ -68,7 +68,8 @@ as() {
   local user=$1
   shift
   setpriv --reuid="$user" --regid="$user" --init-groups \
-    env -i HOME="$work/home/$user" PATH="$work/opener:/usr/bin:/bin" TALLYQUIN_CONF="$conf" "$@"
+    env -i HOME="$work/home/$user" PATH="$work/opener:/usr/bin:/bin" TALLYQUIN_CONF="$conf" \
+    QT_QPA_PLATFORM=offscreen "$@"
 }
 
 # Each pupil signs in and runs one drill through the launcher.

@@ -52,17 +52,20 @@ for row in "${cases[@]}"; do
     env=(env TALLYQUIN_CONF="$conf")
   fi
   rm -rf "$home"/* "$work/share"/*
-  got=$(cd / && "${env[@]}" HOME="$home" "$bin/tallyquin-launch" 2>&1 | paste -sd '#') || true
+  got=$(cd / && "${env[@]}" HOME="$home" QT_QPA_PLATFORM=offscreen "$bin/tallyquin-launch" 2>&1 |
+    paste -sd '#') || true
   want=${want//CONF/$conf}
   [ "$got" = "$want" ] || fail "$name: got [$got], want [$want]"
   [ ! -e /ran ] && [ ! -e "$work/share/ran" ] || fail "$name: the file ran a command"
 done
 
-# The report's launcher, beside a stand-in report that prints its arguments one a line: the
-# class's folders are expanded as file-name patterns, never split at blanks; a pattern that
-# matches nothing goes to the report as it is, to be named there.
+# The report's launcher, beside a stand-in report that prints its arguments one a line (and a
+# stand-in viewer): the class's folders are expanded as file-name patterns, never split at
+# blanks; a pattern that matches nothing goes to the report as it is, to be named there.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@"\n' >"$bin/tallyquin-report"
-chmod 755 "$bin/tallyquin-report"
+mkdir "$work/viewer"
+printf '#!/bin/sh\n' >"$work/viewer/xdg-open"
+chmod 755 "$bin/tallyquin-report" "$work/viewer/xdg-open"
 rm -rf "$work/share"/*
 mkdir -p "$work/share/a b" "$work/share/c" "$work/share/other/x"
 # name | the file's lines | the folders the report gets (# between them), or the refusal
@@ -82,13 +85,14 @@ for row in "${report_cases[@]}"; do
   else
     printf "${lines//%/%%}\n" >"$conf"
   fi
-  got=$(cd / && TALLYQUIN_CONF="$conf" HOME="$home" "$bin/tallyquin-report-launch" 2>&1 | paste -sd '#') || true
+  got=$(cd / && TALLYQUIN_CONF="$conf" HOME="$home" QT_QPA_PLATFORM=offscreen PATH="$work/viewer:$PATH" \
+    "$bin/tallyquin-report-launch" 2>&1 | paste -sd '#') || true
   case $want in
     tallyquin-report-launch:*) ;;
     *)
       reports="$home/Итоги Tallyquin"
       [ "$name" != "the report among the class" ] || reports="$w/share/c"
-      want="--open#--out#$reports/Итоги.html#--#$want"
+      want="--out#$reports/Итоги.html#--#$want"
       ;;
   esac
   [ "$got" = "$want" ] || fail "report: $name: got [$got], want [$want]"
@@ -96,6 +100,7 @@ done
 [ "$(stat -c %a "$home/Итоги Tallyquin")" = 700 ] || fail "the report folder is not the teacher's alone"
 
 # A file named by TALLYQUIN_CONF must be there.
-got=$(TALLYQUIN_CONF="$work/none" HOME="$home" "$bin/tallyquin-launch" 2>&1) && fail "a missing file was taken"
+got=$(TALLYQUIN_CONF="$work/none" HOME="$home" QT_QPA_PLATFORM=offscreen "$bin/tallyquin-launch" 2>&1) &&
+  fail "a missing file was taken"
 [ "$got" = "tallyquin-launch: $work/none: no such file" ] || fail "missing file: $got"
 echo "the launcher read $n files as it should"

@@ -1,8 +1,8 @@
 # Installing on a Linux desktop, and the .deb that CPack builds from the same rules: the program,
 # a launcher that starts it in the pupil's folder, the menu entry and the icon; the class report
 # with its launcher and entry; the launchers' common part and the class's folders in
-# /etc/tallyquin/tallyquin.conf; the manual pages, the copyright file, the changelog and the
-# AppStream metainfo.
+# /etc/tallyquin/tallyquin.conf; the manual pages, the guide, the copyright file, the changelog
+# and the AppStream metainfo.
 include(GNUInstallDirs)
 set(tq_packaging ${CMAKE_CURRENT_LIST_DIR})
 set(tq_packaged ${CMAKE_BINARY_DIR}/packaging)
@@ -14,6 +14,21 @@ if(TARGET tallyquin)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${tq_packaging}/tallyquin.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # The same icon at the fixed sizes that menus and software centres look for, drawn from the
+  # SVG at build time.
+  find_program(TQ_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(tq_icons)
+  foreach(size 48 64 128)
+    set(png ${tq_packaged}/icons/${size}x${size}/tallyquin.png)
+    add_custom_command(OUTPUT ${png}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${tq_packaged}/icons/${size}x${size}
+                       COMMAND ${TQ_RSVG_CONVERT} --width ${size} --height ${size} --format png
+                               --output ${png} ${tq_packaging}/tallyquin.svg
+                       DEPENDS ${tq_packaging}/tallyquin.svg VERBATIM)
+    list(APPEND tq_icons ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(tq_icons ALL DEPENDS ${tq_icons})
   install(FILES ${tq_packaging}/localhost.tallyquin.tallyquin.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
@@ -26,6 +41,14 @@ foreach(tool tallyquin-report tallyquin-sheet)
     install(PROGRAMS ${tq_packaging}/${tool}-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${tq_packaging}/${tool}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endforeach()
+# The installed programs without the compilers' notes (.comment), as Debian strips them.
+foreach(program tallyquin tallyquin-report tallyquin-sheet)
+  if(TARGET ${program} AND CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endforeach()
 
@@ -53,6 +76,33 @@ foreach(file ${tq_compressed})
   list(APPEND tq_gz_files ${tq_packaged}/${file}.gz)
 endforeach()
 add_custom_target(tq_compressed_docs ALL DEPENDS ${tq_gz_files})
+# The guide in the documentation folder, as pages a browser opens: the README's part for the
+# pupil and the teacher (Russian) and the setting up of a class, made from the README at build
+# time by the project's own small converter, so that they never fall behind it.
+if(TARGET tallyquin)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(tq_guides)
+  foreach(guide "pupil-and-teacher|Ученику и учителю|ru" "setting-up-a-class|Setting up a class|en")
+    string(REPLACE "|" ";" guide "${guide}")
+    list(GET guide 0 name)
+    list(GET guide 1 title)
+    list(GET guide 2 lang)
+    add_custom_command(OUTPUT ${tq_packaged}/doc/${name}.html
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${tq_packaged}/doc
+                       COMMAND ${Python3_EXECUTABLE} ${tq_packaging}/guide_html.py
+                               ${PROJECT_SOURCE_DIR}/README.md ${title} ${lang}
+                               ${tq_packaged}/doc/${name}.html
+                       DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${tq_packaging}/guide_html.py VERBATIM)
+    list(APPEND tq_guides ${tq_packaged}/doc/${name}.html)
+  endforeach()
+  add_custom_target(tq_guides ALL DEPENDS ${tq_guides})
+  install(FILES ${tq_guides} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallyquin)
+  # Registered with doc-base, so that documentation browsers list the pages.
+  install(FILES ${tq_packaging}/doc-base/tallyquin-pupil-and-teacher
+                ${tq_packaging}/doc-base/tallyquin-setting-up-a-class
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base)
+endif()
+
 list(FILTER tq_gz_files INCLUDE REGEX "/man/")
 install(FILES ${tq_gz_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${tq_packaged}/changelog.gz ${tq_packaging}/copyright
@@ -96,6 +146,15 @@ if(TALLYQUIN_TESTS AND TARGET tallyquin)
   add_test(NAME packaging.launch_conf
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(packaging.launch_conf PROPERTIES TIMEOUT 60 LABELS logic)
+  # The launchers where they cannot do their job: no display, no viewer; a table of cases.
+  add_test(NAME packaging.launch_failures
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_failures_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging.launch_failures PROPERTIES TIMEOUT 60 LABELS logic)
+  # The guide's pages made from the README: the converter on small pieces and on the README.
+  add_test(NAME packaging.guide_html
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/guide_html_test.py
+                   ${PROJECT_SOURCE_DIR}/README.md)
+  set_tests_properties(packaging.guide_html PROPERTIES TIMEOUT 60 LABELS logic)
   # A class of two pupils and a teacher, as local users, through the installed launchers.
   add_test(NAME packaging.class_folders
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/class_folders_test.sh ${CMAKE_BINARY_DIR})

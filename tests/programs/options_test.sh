@@ -53,6 +53,18 @@ for env in "" "DISPLAY=" "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM="; do
     fail "tallyquin with no display [$env] said: $(cat "$work/err")"
 done
 
+# --message takes exactly one text (status 2 with the usage otherwise), and needs a display
+# as the window does.
+for args in "--message" "--message one two"; do
+  # shellcheck disable=SC2086
+  bare "$bin/tallyquin" $args
+  [ "$status" = 2 ] && grep -q "usage: tallyquin" "$work/err" ||
+    fail "tallyquin $args: status $status: $(cat "$work/err")"
+done
+bare "$bin/tallyquin" --message "нет программы"
+[ "$status" = 1 ] && grep -q 'no display' "$work/err" ||
+  fail "tallyquin --message with no display: status $status: $(cat "$work/err")"
+
 # A platform named in the environment or by Qt's option is a display: the window opens.
 for start in "QT_QPA_PLATFORM=offscreen $bin/tallyquin" "$bin/tallyquin -platform offscreen" \
   "$bin/tallyquin --platform offscreen"; do

@@ -17,8 +17,8 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$1" >"%s/opened"\n' "$work" >"$work/opener/x
 chmod +x "$work/opener/xdg-open"
 launch() {  # launch CONF HOME
   rm -f "$work/opened"
-  TALLYQUIN_CONF="$1" HOME="$2" PATH="$work/opener:$PATH" "$work/root/usr/bin/tallyquin-sheet-launch" \
-    >"$work/out" 2>"$work/err"
+  TALLYQUIN_CONF="$1" HOME="$2" PATH="$work/opener:$PATH" QT_QPA_PLATFORM=offscreen \
+    "$work/root/usr/bin/tallyquin-sheet-launch" >"$work/out" 2>"$work/err"
 }
 opened() {
   for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
