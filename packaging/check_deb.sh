@@ -4,7 +4,7 @@
 # exactly the program, its launcher, the menu entry and the icon (the SVG and PNGs at three
 # sizes), the class report and the worksheets, each with its launcher and entry, the launchers'
 # common part and their conffile, the manual pages, the guide's pages, the copyright file, the
-# changelog and the AppStream metainfo; the Qt libraries among its dependencies; entries that
+# changelog, the AppStream metainfo and one lintian override (a false spelling hit in code); the Qt libraries among its dependencies; entries that
 # validate, start the launchers and name the icon; metainfo that validates strictly and tells
 # the whole package; pages that render and name the guide; a launcher that starts the program
 # in ~/Tallyquin, making the folder for the user alone when missing; the unpacked program
@@ -55,6 +55,7 @@ usr/share/icons/hicolor/128x128/apps/tallyquin.png
 usr/share/icons/hicolor/48x48/apps/tallyquin.png
 usr/share/icons/hicolor/64x64/apps/tallyquin.png
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
+usr/share/lintian/overrides/tallyquin
 usr/share/man/man1/tallyquin-launch.1.gz
 usr/share/man/man1/tallyquin-report-launch.1.gz
 usr/share/man/man1/tallyquin-report.1.gz

@@ -107,6 +107,8 @@ list(FILTER tq_gz_files INCLUDE REGEX "/man/")
 install(FILES ${tq_gz_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${tq_packaged}/changelog.gz ${tq_packaging}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallyquin)
+install(FILES ${tq_packaging}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tallyquin)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyquin)
