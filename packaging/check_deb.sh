@@ -4,12 +4,13 @@
 # exactly the program, its launcher, the menu entry and the icon (the SVG and PNGs at three
 # sizes), the class report and the worksheets, each with its launcher and entry, the launchers'
 # common part and their conffile, the manual pages, the guide's pages, the copyright file, the
-# changelog, the AppStream metainfo and one lintian override (a false spelling hit in code); the Qt libraries among its dependencies; entries that
-# validate, start the launchers and name the icon; metainfo that validates strictly and tells
-# the whole package; pages that render and name the guide; a launcher that starts the program
-# in ~/Tallyquin, making the folder for the user alone when missing; the unpacked program
-# itself started by the entry's command; and the report's entry writing the report over
-# ~/Tallyquin into the teacher's report folder and opening it.
+# changelog, the AppStream metainfo and one lintian override (a false spelling hit in code); the
+# Qt libraries among its dependencies; entries that validate, start the launchers and name the
+# icon; metainfo that validates strictly and tells the whole package; pages that render and name
+# the guide; a launcher that starts the program in ~/Tallyquin, making the folder for the user
+# alone when missing; the unpacked program itself started by the entry's command; and the
+# report's entry writing the report over ~/Tallyquin into the teacher's report folder and
+# opening it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
