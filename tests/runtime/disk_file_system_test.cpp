@@ -296,23 +296,29 @@ TEST(FolderLock, APlantedLockNameKeepsNobodyOut) {
 }
 
 // A small file is read to its end, but never more than one byte past the most the caller
-// takes, so that a huge file costs no more than a small one and is still told longer.
+// takes, so that a huge file costs no more than a small one and is still told longer; also
+// where each read brings less than it asks for (reads that end exactly at the most, too).
 TEST(ReadFileUpTo, ReadsToTheEndOrOneBytePastTheMost) {
   constexpr size_t kMost = 5000;
   for (const size_t size : {size_t{0}, size_t{1}, kMost - 1, kMost, kMost + 1, size_t{8} << 20}) {
-    SCOPED_TRACE(size);
     test::TempFolder folder;
     std::string bytes(size, 'x');
     for (size_t i = 0; i < size; i += 997) bytes[i] = static_cast<char>('a' + i % 26);
     folder.Write("f", bytes);
     DiskFileSystem disk(folder.path());
-    test::FaultyFileSystem counting(disk);
-    for (const bool own : {false, true}) {
-      const auto read = ReadFileUpTo(counting, "f", kMost, own);
-      ASSERT_TRUE(read);
-      EXPECT_EQ(*read, bytes.substr(0, kMost + 1));
+    for (const size_t perRead : {size_t{0}, size_t{1000}, size_t{1}}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, reads of at most " << perRead);
+      test::FaultyFileSystem counting(disk);
+      counting.mostPerRead = perRead;
+      for (const bool own : {false, true}) {
+        const auto read = ReadFileUpTo(counting, "f", kMost, own);
+        ASSERT_TRUE(read);
+        // The length first: a mismatch of thousands of bytes says little more.
+        EXPECT_EQ(read->size(), std::min(size, kMost + 1));
+        EXPECT_TRUE(*read == bytes.substr(0, kMost + 1)) << "the bytes read differ";
+      }
+      EXPECT_LE(counting.BytesRead(), 2 * (kMost + 1));
     }
-    EXPECT_LE(counting.BytesRead(), 2 * (kMost + 1));
   }
   test::TempFolder folder;
   folder.Write("f", "abc");
