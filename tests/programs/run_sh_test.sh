@@ -1,10 +1,33 @@
 #!/usr/bin/env bash
-# run_sh_test.sh SOURCE_DIR: ./run.sh of a fresh clone (the committed tree, no build yet),
-# started in a folder of its own on the offscreen platform: it prints the build's progress
-# line by line, says which folder the program runs in, and the program then runs there.
+# run_sh_test.sh SOURCE_DIR [JOBS]: ./run.sh of a fresh clone (the committed tree, no build
+# yet), started in a folder of its own on the offscreen platform: it prints the build's progress
+# line by line, says which folder the program runs in, and the program then runs there. The
+# build runs at most JOBS compilers at a time (every core when not given), and no more than the
+# tests of the ctest that runs this one side by side (its -j, or CTEST_PARALLEL_LEVEL).
 set -euo pipefail
 src=$(cd "$1" && pwd)
 [ -d "$src/.git" ] || [ -f "$src/.git" ] || { echo "SKIP: $src is no git clone"; exit 77; }
+
+# The parallel level of the ctest that started this test, when it names one.
+ctest_level() {
+  local previous= arg
+  if [ "$(basename "$(readlink "/proc/$PPID/exe" 2>/dev/null)")" = ctest ]; then
+    while IFS= read -r -d '' arg; do
+      case $previous in
+        -j | --parallel) [[ $arg =~ ^[0-9]+$ ]] && { echo "$arg"; return; } ;;
+      esac
+      case $arg in
+        -j[0-9]*) echo "${arg#-j}"; return ;;
+        --parallel=[0-9]*) echo "${arg#--parallel=}"; return ;;
+      esac
+      previous=$arg
+    done <"/proc/$PPID/cmdline"
+  fi
+  echo "${CTEST_PARALLEL_LEVEL:-}"
+}
+jobs=${2:-$(nproc)}
+level=$(ctest_level)
+[[ $level =~ ^[1-9][0-9]*$ ]] && [ "$level" -lt "$jobs" ] && jobs=$level
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -17,7 +40,9 @@ fail() { echo "FAIL: $*" >&2; tail -20 "$work/out" >&2; exit 1; }
 
 git clone -q "$src" "$work/clone"
 mkdir "$work/here"
-(cd "$work/here" && exec env QT_QPA_PLATFORM=offscreen "$work/clone/run.sh" >"$work/out" 2>&1) &
+# The build's job count is what nproc says (scripts/build.sh), which these two variables set.
+(cd "$work/here" && exec env QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS="$jobs" \
+  OMP_THREAD_LIMIT="$jobs" "$work/clone/run.sh" >"$work/out" 2>&1) &
 pid=$!
 program="$work/clone/build/desktop/tallyquin"
 for _ in $(seq 600); do
@@ -38,4 +63,4 @@ grep -q "^run.sh: building into $work/clone/build" "$work/out" || fail "no word 
 grep -q "^run.sh: starting tallyquin in $work/here:" "$work/out" || fail "no word of the folder"
 [ "$(grep -n "^run.sh: starting" "$work/out" | cut -d: -f1)" -gt \
   "$(grep -n "^\[$total/$total\]" "$work/out" | cut -d: -f1)" ] || fail "the folder told before the build ended"
-echo "run.sh of a fresh clone: $total build steps shown, then the program started in its folder"
+echo "run.sh of a fresh clone: $total build steps shown, then the program started in its folder (built with $jobs jobs)"
