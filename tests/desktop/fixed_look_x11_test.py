@@ -194,8 +194,16 @@ class Program(rig.Tallyquin):
             lambda: self.place(self.frame) if self.place(self.frame)[2:] == WINDOW_SIZE else None,
             timeout=15)
         # Active (the window manager has given it the focus), so that its pictures show the
-        # focused field's cursor; then a moment for the paint that follows.
+        # focused field's cursor.
         rig.wait_for("the window active", lambda: self.active(self.frame), timeout=15)
+
+    def painted(self, places):
+        """Waits for the window's first paint: the caption of Text4 shows, and a moment more
+        for the paint that follows its activation."""
+        x, y, _, _ = self.window
+        cx, cy, cw, ch = places["Text4"]
+        rig.wait_for("the window painted", lambda: ink(Image.grab(x + cx, y + cy, cw, ch),
+                                                        (0, 0, cw, ch)), timeout=10)
         time.sleep(0.1)
 
     @staticmethod
@@ -430,6 +438,7 @@ def check_looks(display, binary, places, out):
     for look, env, _ in LOOKS:
         program = Program(display, binary, env)
         try:
+            program.painted(places)
             for state, change in (("at start", None),
                                   ("with a problem typed into the display",
                                    lambda: program.type_into_display(places))):
