@@ -33,6 +33,7 @@ cases=(
   "a line without =|# fine\npupil-folder ~/x|tallyquin-launch: CONF:2: not a line of the form key = value"
   "a missing parent|pupil-folder = $w/no-share/%u|tallyquin-launch: $w/no-share: no such folder, so the pupil's folder $w/no-share/$(id -un) cannot be made"
   "a group the user is not given|pupil-folder = $w/share/g\nteacher-group = no-such-group-tq|tallyquin-launch: $w/share/g: made for this login alone; the group no-such-group-tq cannot be given it#started in $w/share/g 700"
+  "the teachers' group, a plain parent|pupil-folder = $w/share/t\nteacher-group = $(id -gn)|started in $w/share/t 2750"
 )
 if [ "$(id -u)" = 0 ]; then
   cases+=("a folder of another user|pupil-folder = $w/taken|tallyquin-launch: $w/taken: the folder belongs to another user")

@@ -5,8 +5,11 @@ Xvfb of its own): Qt's gtk3 platform theme with GTK's dark Adwaita, and the Adwa
 styles. Under each, the main window must be the same, pixel for pixel, as under no theme (at
 start, and with a problem typed into the display), and in its dialogs (the sign-in prompt, the
 refusal of an empty name, the answer prompt and the question whether to stop the drill) every
-text must stand at 4.5:1 or more against its ground.
+text must stand at 4.5:1 or more against its ground; text selected in the window keeps its
+colour while a prompt stands in front of it (the window inactive).
 The main window without a theme must show the count fields' digits and the captions whole.
+One Xvfb serves every look; each look starts the program once for all its checks, and the
+pictures are taken as soon as what they must show is on the screen.
 Pictures of each look (the client area, grabbed from the screen) go to OUT_DIR. Windows,
 dialogs and their parts are found and pressed through at-spi, hence Debian's python3-pyatspi
 and /usr/bin/python3. Exit 77 when a theme, xdotool or ImageMagick is not installed."""
@@ -38,11 +41,14 @@ LOOKS = [
     ("Adwaita", {"QT_STYLE_OVERRIDE": "Adwaita"}, "styles/*adwaita*.so"),
 ]
 WINDOW_SIZE = (498, 219)
-# Grabs of each look, a fifth of a second apart: the text cursor blinks in the digits field, so
-# each look shows one of two pictures; this many cover both.
-GRABS, GRAB_STEP = 8, 0.2
-# A dialog's field has a blinking text cursor too.
-DIALOG_GRABS = 7
+# The text cursor blinks in the focused field, so a window shows one of two pictures: it turns
+# every half second (Qt's default; GTK's every 0.6 s). Grabs over GRAB_SPAN, GRAB_STEP apart,
+# see each phase more than once; under a look, grabs stop once both pictures without a theme
+# have been seen again.
+GRAB_SPAN, GRAB_STEP = 1.3, 0.05
+# A dialog's field has a blinking text cursor too: its pictures are taken until the field has
+# shown both phases, for at most this long.
+DIALOG_SPAN = 1.3
 LEAST_CONTRAST = 4.5
 PROBLEM = " 6*4- 4*1+ 2/4="
 
@@ -73,6 +79,8 @@ class Image:
     def differing(self, other):
         if (self.width, self.height) != (other.width, other.height):
             return self.width * self.height
+        if self.data == other.data:
+            return 0
         return sum(self.data[i:i + 3] != other.data[i:i + 3]
                    for i in range(0, len(self.data), 3))
 
@@ -185,7 +193,22 @@ class Program(rig.Tallyquin):
             "the window at its size",
             lambda: self.place(self.frame) if self.place(self.frame)[2:] == WINDOW_SIZE else None,
             timeout=15)
-        time.sleep(0.5)  # its first paint
+        # Active (the window manager has given it the focus), so that its pictures show the
+        # focused field's cursor.
+        rig.wait_for("the window active", lambda: self.active(self.frame), timeout=15)
+
+    def painted(self, places):
+        """Waits for the window's first paint: the caption of Text4 shows, and a moment more
+        for the paint that follows its activation."""
+        x, y, _, _ = self.window
+        cx, cy, cw, ch = places["Text4"]
+        rig.wait_for("the window painted", lambda: ink(Image.grab(x + cx, y + cy, cw, ch),
+                                                        (0, 0, cw, ch)), timeout=10)
+        time.sleep(0.1)
+
+    @staticmethod
+    def active(acc):
+        return acc.getState().contains(pyatspi.STATE_ACTIVE)
 
     def window_frame(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -199,12 +222,20 @@ class Program(rig.Tallyquin):
     def place(acc):
         return tuple(acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
 
-    def grabs(self):
-        pictures = []
-        for _ in range(GRABS):
+    def grabs(self, default=None):
+        """Pictures of the window over GRAB_SPAN; given the pictures without a theme, only until
+        each of them has been seen again."""
+        wanted = {p.data for p in default} if default else None
+        pictures, start = [], time.monotonic()
+        while True:
             pictures.append(Image.grab(*self.window))
+            if wanted is not None:
+                wanted.discard(pictures[-1].data)
+                if not wanted:
+                    return pictures
+            if time.monotonic() - start >= GRAB_SPAN:
+                return pictures
             time.sleep(GRAB_STEP)
-        return pictures
 
     def type_into_display(self, places):
         """A problem typed into the display, as the pupil may, to see its text on the orange;
@@ -215,7 +246,38 @@ class Program(rig.Tallyquin):
                         "click", "1"], check=True)
         subprocess.run(["xdotool", "type", "--delay", "20", PROBLEM], check=True)
         subprocess.run(["xdotool", "mousemove", "1000", "700"], check=True)
-        time.sleep(0.3)
+        display = rig.wait_for("the display", lambda: find(self.frame, "text", "Пример"))
+        rig.wait_for("the problem in the display", lambda: self.text(display) == PROBLEM)
+        time.sleep(0.1)  # its paint
+
+    @staticmethod
+    def text(acc):
+        text = acc.queryText()
+        return text.getText(0, text.characterCount)
+
+    def select_display(self, places):
+        """Selects the whole of the display's text, as ctrl+a does; the pixels of the display
+        that the selection changed and their commonest colour, the selection's."""
+        x, y, _, _ = self.window
+        cx, cy, cw, ch = places["Text8"]
+        before = Image.grab(x + cx, y + cy, cw, ch)
+        subprocess.run(["xdotool", "key", "ctrl+a"], check=True)
+
+        def changed():
+            after = Image.grab(x + cx, y + cy, cw, ch)
+            spots = {(px, py): after.pixel(px, py) for py in range(ch) for px in range(cw)
+                     if after.pixel(px, py) != before.pixel(px, py)}
+            # More than a cursor's worth: a block behind the text.
+            return spots if len(spots) >= cw * ch // 20 else None
+        spots = rig.wait_for("the display's text selected", changed, timeout=5)
+        return set(spots), commonest(spots)[0]
+
+    def colour_of(self, places, spots):
+        """The commonest colour of these pixels of the display now."""
+        x, y, _, _ = self.window
+        cx, cy, cw, ch = places["Text8"]
+        picture = Image.grab(x + cx, y + cy, cw, ch)
+        return commonest({xy: picture.pixel(*xy) for xy in spots})[0]
 
     def press(self, root, role, name):
         acc = rig.wait_for(f"the {role} {name!r}", lambda: find(root, role, name), timeout=15)
@@ -227,9 +289,7 @@ class Program(rig.Tallyquin):
         raise rig.Failure(f"the {role} {name!r} offers no Press")
 
     def dialog(self, role):
-        acc = rig.wait_for(f"a dialog ({role})", lambda: top_level(self.app, role), timeout=15)
-        time.sleep(0.4)  # its first paint
-        return acc
+        return rig.wait_for(f"a dialog ({role})", lambda: top_level(self.app, role), timeout=15)
 
     def gone(self, acc):
         rig.wait_for("the dialog to close",
@@ -244,22 +304,49 @@ class Program(rig.Tallyquin):
         self.stop()
 
 
-def check_dialog(program, dialog, what, look, out):
-    """Every named text of the dialog, its buttons' captions and its field's text at 4.5:1."""
+def dialog_parts(program, dialog):
+    """The dialog's place and its named labels, buttons and fields, each with its rectangle in
+    the dialog (inside the frame of a button or a field)."""
     x, y, w, h = program.place(dialog)
-    pictures = []
-    for _ in range(DIALOG_GRABS):
-        pictures.append(Image.grab(x, y, w, h))
-        time.sleep(GRAB_STEP)
-    pictures[0].save(os.path.join(out, f"{look} - {what}.png".replace(" ", "_")))
-    measured = 0
+    parts = []
     for acc in descendants(dialog):
         role = acc.getRoleName()
         if role not in ("label", "push button", "text") or not acc.name:
             continue
         ax, ay, aw, ah = program.place(acc)
         inset = 0 if role == "label" else 3  # inside a button's or a field's frame
-        rect = (ax - x + inset, ay - y + inset, aw - 2 * inset, ah - 2 * inset)
+        parts.append((acc, role, (ax - x + inset, ay - y + inset, aw - 2 * inset, ah - 2 * inset)))
+    return (x, y, w, h), parts
+
+
+def dialog_pictures(program, dialog):
+    """The dialog's place, its parts and its pictures: from its first paint where it stands
+    (its place the same before and after the grab, a text shown in a label or a button), until
+    each field has shown both phases of its cursor, for at most DIALOG_SPAN."""
+    def painted():
+        place, parts = dialog_parts(program, dialog)
+        picture = Image.grab(*place)
+        if dialog_parts(program, dialog)[0] != place:
+            return None
+        inside = [rect for _, role, rect in parts if role != "text" and min(rect) >= 0
+                  and rect[0] + rect[2] <= place[2] and rect[1] + rect[3] <= place[3]]
+        return any(ink(picture, rect) for rect in inside) and (place, parts, picture)
+    place, parts, first = rig.wait_for("the dialog painted", painted, timeout=10)
+    fields = [rect for _, role, rect in parts if role == "text" and min(rect) >= 0]
+    pictures, start = [first], time.monotonic()
+    while any(len({ink(p, rect) for p in pictures}) < 2 for rect in fields) and \
+            time.monotonic() - start < DIALOG_SPAN:
+        time.sleep(GRAB_STEP)
+        pictures.append(Image.grab(*place))
+    return place, parts, pictures
+
+
+def check_dialog(program, dialog, what, look, out):
+    """Every named text of the dialog, its buttons' captions and its field's text at 4.5:1."""
+    (x, y, w, h), parts, pictures = dialog_pictures(program, dialog)
+    pictures[0].save(os.path.join(out, f"{look} - {what}.png".replace(" ", "_")))
+    measured = 0
+    for acc, role, rect in parts:
         if min(rect) < 0 or rect[0] + rect[2] > w or rect[1] + rect[3] > h:
             check(False, f"{look}, {what}: the {role} {acc.name!r} lies inside the dialog")
             continue
@@ -284,7 +371,9 @@ def check_window(pictures, default, look, state, places, out):
         check_whole_texts(pictures, places)
         return
     # Each picture must be one of the pictures without a theme, in either phase of the cursor.
-    differing = [min(p.differing(d) for d in default) for p in pictures]
+    shown = {d.data for d in default}
+    differing = [0 if p.data in shown else min(p.differing(d) for d in default)
+                 for p in pictures]
     check(max(differing) == 0, f"under {look} the window {state} is the same as without a "
                                f"theme ({max(differing)} pixels differ)")
     for i, (picture, count) in enumerate(zip(pictures, differing)):
@@ -293,17 +382,29 @@ def check_window(pictures, default, look, state, places, out):
             picture.save(os.path.join(out, name.replace(" ", "_")))
 
 
-def check_dialogs(program, look, out):
-    """The two ways to two dialogs each: a prompt, and the message its Cancel brings."""
+def check_dialogs(program, look, places, out):
+    """The two ways to two dialogs each: a prompt, and the message its Cancel brings. Before
+    the first, the display's text is selected: behind the prompt, in the inactive window, the
+    selection keeps the fixed look's colour."""
     ways = [
         # what opens the prompt, the prompt, the message, the button that closes the message
         (("label", "Инкогнито"), "sign-in prompt", "refusal of an empty name", "OK"),
         (("push button", "Начало"), "answer prompt", "question whether to stop", "Да"),
     ]
     for opener, prompt_what, message_what, close in ways:
+        selection = program.select_display(places) if opener[1] == "Инкогнито" else None
         program.press(program.frame, *opener)
         prompt = program.dialog("dialog")
         check_dialog(program, prompt, prompt_what, look, out)
+        if selection:
+            spots, active_colour = selection
+            check(not program.active(program.frame),
+                  f"{look}: the window is inactive behind the {prompt_what}")
+            behind = program.colour_of(places, spots)
+            check(behind == active_colour,
+                  f"{look}: behind the {prompt_what} the display's selection keeps its colour "
+                  f"in the active window, #{bytes(active_colour).hex()} "
+                  f"(#{bytes(behind).hex()} behind)")
         program.press(prompt, "push button", "Отмена")
         message = program.dialog("alert")
         check_dialog(program, message, message_what, look, out)
@@ -337,17 +438,18 @@ def check_looks(display, binary, places, out):
     for look, env, _ in LOOKS:
         program = Program(display, binary, env)
         try:
+            program.painted(places)
             for state, change in (("at start", None),
                                   ("with a problem typed into the display",
                                    lambda: program.type_into_display(places))):
                 if change:
                     change()
-                pictures = program.grabs()
+                pictures = program.grabs(defaults.get(state))
                 name = f"{look} {state}.png"
                 pictures[0].save(os.path.join(out, name.replace(" ", "_")))
                 check_window(pictures, defaults.get(state), look, state, places, out)
                 defaults.setdefault(state, pictures)
-            check_dialogs(program, look, out)
+            check_dialogs(program, look, places, out)
         finally:
             program.close()
         errors = program.stderr()

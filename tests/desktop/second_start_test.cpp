@@ -227,6 +227,62 @@ TEST(SecondStart, APeerOfAnotherUserIsClosedAtOnceOrCannotConnect) {
   }
 }
 
+// Someone else listening at this user's address (the abstract namespace is open to anyone): a
+// second start sends such a listener nothing, neither the request nor the token, and takes no
+// answer from it, however eagerly it says "raised".
+TEST(SecondStart, AListenerOfAnotherUserIsSentNothing) {
+  if (::getuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+  qunsetenv("XDG_RUNTIME_DIR");
+  const std::string address = SecondStartAddress("squatted-" + std::to_string(::getpid()));
+  ASSERT_EQ(address[0], '\0');
+  int ready[2], heard[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(heard), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // As "nobody": listens at the address, takes one peer, reads what it sends to its end,
+    // answers as the program would and hands on what it heard.
+    ::close(ready[0]);
+    ::close(heard[0]);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, address.data(), address.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0 || ::listen(fd, 4) != 0)
+      ::_exit(1);
+    (void)!::write(ready[1], "r", 1);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) ::_exit(2);
+    const int peer = ::accept(fd, nullptr, nullptr);
+    timeval wait{5, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;)
+      got.append(buffer, static_cast<size_t>(n));
+    ::send(peer, "raised\n", 7, MSG_NOSIGNAL);
+    (void)!::write(heard[1], got.data(), got.size());
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(heard[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
+  ::close(ready[0]);
+  EXPECT_FALSE(AskToComeForward(address, "tok", 2000));
+  std::string got;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(heard[0], buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  ::close(heard[0]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the listener was never reached";
+  EXPECT_EQ(got, "") << "what the other user's listener was sent";
+}
+
 // The client side: AskToComeForward hands on a fit token and reads the answer; it asks nobody
 // who is not this user's program, and gives up when nothing listens.
 TEST(SecondStart, AskingComesForwardOnlyWhereTheWindowSaysSo) {

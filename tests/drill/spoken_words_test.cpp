@@ -27,6 +27,7 @@ const WordsCase kNumbers[] = {
     {"Hundreds", " 305", "триста пять"},
     {"OneThousandIsFeminine", " 1001", "одна тысяча один"},
     {"TwoThousandsAreFeminine", " 2002", "две тысячи два"},
+    {"FourThousandsTakeTheFewForm", " 4000", "четыре тысячи"},
     {"FiveThousands", " 5000", "пять тысяч"},
     {"ElevenThousandsTakeTheManyForm", " 11000", "одиннадцать тысяч"},
     {"TwentyOneThousand", " 21000", "двадцать одна тысяча"},

@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# run_sh_test.sh SOURCE_DIR: ./run.sh of a fresh clone (the committed tree, no build yet),
-# started in a folder of its own on the offscreen platform: it prints the build's progress
+# run_sh_test.sh SOURCE_DIR [JOBS]: ./run.sh of a fresh clone (the committed tree, no build
+# yet), started in a folder of its own on the offscreen platform: it prints the build's progress
 # line by line, says which folder the program runs in, and the program then runs there. A
 # second ./run.sh in the same clone configures nothing and builds nothing, and says nothing of
 # a build; a copy of the configured clone builds afresh in its own build folder and starts its
-# own program.
+# own program. The builds run at most JOBS compilers at a time (every core when not given), and
+# no more than the tests of the ctest that runs this one side by side (its -j, or
+# CTEST_PARALLEL_LEVEL).
 set -euo pipefail
 src=$(cd "$1" && pwd)
 [ -d "$src/.git" ] || [ -f "$src/.git" ] || { echo "SKIP: $src is no git clone"; exit 77; }
+
+# The parallel level of the ctest that started this test, when it names one.
+ctest_level() {
+  local previous= arg
+  if [ "$(basename "$(readlink "/proc/$PPID/exe" 2>/dev/null)")" = ctest ]; then
+    while IFS= read -r -d '' arg; do
+      case $previous in
+        -j | --parallel) [[ $arg =~ ^[0-9]+$ ]] && { echo "$arg"; return; } ;;
+      esac
+      case $arg in
+        -j[0-9]*) echo "${arg#-j}"; return ;;
+        --parallel=[0-9]*) echo "${arg#--parallel=}"; return ;;
+      esac
+      previous=$arg
+    done <"/proc/$PPID/cmdline"
+  fi
+  echo "${CTEST_PARALLEL_LEVEL:-}"
+}
+jobs=${2:-$(nproc)}
+level=$(ctest_level)
+[[ $level =~ ^[1-9][0-9]*$ ]] && [ "$level" -lt "$jobs" ] && jobs=$level
 work=$(mktemp -d)
 pid=
 stop() {
@@ -28,7 +51,9 @@ fail() { echo "FAIL: $*" >&2; [ -z "$out" ] || tail -20 "$out" >&2; exit 1; }
 start() {
   local clone=$1
   out="$work/out-$2"
-  (cd "$work/here" && exec env QT_QPA_PLATFORM=offscreen "$clone/run.sh" >"$out" 2>&1) &
+  # The build's job count is what nproc says (scripts/build.sh), which these two variables set.
+  (cd "$work/here" && exec env QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS="$jobs" \
+    OMP_THREAD_LIMIT="$jobs" "$clone/run.sh" >"$out" 2>&1) &
   pid=$!
   local program="$clone/build/desktop/tallyquin"
   for _ in $(seq 1200); do
@@ -82,4 +107,4 @@ grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$work/copy" "$work/copy/build/CMakeCache
   fail "copy: its build is not its own"
 stop
 echo "run.sh of a fresh clone: $total build steps shown, then the program started in its folder;" \
-  "again with nothing configured or built; a copy built afresh and started"
+  "again with nothing configured or built; a copy built afresh and started (built with $jobs jobs)"

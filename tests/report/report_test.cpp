@@ -362,6 +362,31 @@ TEST(ReportPage, AGreyedMinusIsNoMinus) {
   EXPECT_NE(dir.Read("page.csv").find(",1,1,0,,1,"), std::string::npos);
 }
 
+// The table by settings as the teacher reads it: the settings in the order they were first
+// practised, also where two of them alternate (the later one was practised last), and a
+// setting used only in drills of no problems with its count and a dash for each figure.
+TEST(ReportPage, TheTableBySettingsInTheOrderPractisedWithADashForNoFigure) {
+  TempFolder dir;
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls",
+          Card("Owl", {Row("01-03-2008", "10", 8, 80, 30, "", "2"),
+                       Row("02-03-2008", "10", 6, 60, 50, "", "3"),
+                       Row("03-03-2008", "10", 4, 40, 20, "", "2"),
+                       Row("04-03-2008", "0", 0, 0, 1, "", "4"),
+                       Row("05-03-2008", "0", 0, 0, 2, "", "4")}));
+  FinishClass(report);
+  const std::string page = PageOf(report, dir);
+  const size_t start = page.find("<table class=\"bysettings\"");
+  ASSERT_NE(start, std::string::npos);
+  const std::string table = page.substr(start, page.find("</table>", start) - start);
+  EXPECT_EQ(All(table, "<tr><td class=\"t\">(.*?)</tr>"),
+            (std::vector<std::string>{
+                "цифр 2, пар 1, без минуса, без деления</td><td>2</td><td>60</td><td>2,5</td>",
+                "цифр 3, пар 1, без минуса, без деления</td><td>1</td><td>60</td><td>5</td>",
+                "цифр 4, пар 1, без минуса, без деления</td><td>2</td><td>—</td><td>—</td>"}));
+}
+
 // Every call of the report's reading and writing failing in turn, once and from then on: the
 // reading never counts a card's rows wrong (they count whole, or the card or folder is noted),
 // and a write that fails gives its error and leaves both old files (but after the page's

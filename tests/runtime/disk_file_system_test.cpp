@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -205,24 +206,72 @@ TEST(FolderLock, OneHolderPerFolderWhateverThePathAndNoneAfterItEnds) {
   std::filesystem::remove(viaLink);
 }
 
-// The lock file opens to those who may write the folder and to nobody else, whatever the umask.
+// The lock file opens to those who may write the folder and to nobody else, whatever the umask:
+// one that takes from the group (022, the usual one) would keep a shared folder's group writers
+// from locking it, so that a second program runs there; one that lets through (0) must not open
+// the file to readers.
 TEST(FolderLock, TheLockFileOpensOnlyToTheFoldersWriters) {
   const struct {
-    mode_t folder, file;
-  } cases[] = {{0755, 0600}, {0775, 0660}, {0777, 0666}, {0300, 0600}, {0730, 0660}};
+    mode_t umask, folder, file;
+  } cases[] = {{0, 0755, 0600},   {0, 0775, 0660},   {0, 0777, 0666},
+               {0, 0300, 0600},   {0, 0730, 0660},   {022, 02770, 0660},
+               {022, 0777, 0666}, {077, 0770, 0660}, {0, 02750, 0600}};
   const mode_t umask = ::umask(0);
   for (const auto& c : cases) {
     test::TempFolder folder;
     ASSERT_EQ(::chmod(folder.path().c_str(), c.folder), 0);
+    ::umask(c.umask);
     const FolderLock lock(folder.path());
+    ::umask(0);
     EXPECT_EQ(lock.state(), FolderLock::State::Held) << std::oct << c.folder;
     struct stat st {};
     ASSERT_EQ(::stat(folder.PathOf(kFolderLockFileName).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.file) << std::oct << c.folder;
+    EXPECT_EQ(st.st_mode & 07777, c.file)
+        << std::oct << "folder " << c.folder << ", umask " << c.umask << ": the file made "
+        << (st.st_mode & 07777) << ", not " << c.file;
     EXPECT_EQ(st.st_size, 0);
     ::chmod(folder.path().c_str(), 0700);
   }
   ::umask(umask);
+}
+
+// A lock file whose mode someone changed so that readers may open it (0644, made by another
+// user in a folder they may only read): it is opened for writing or not at all, so a reader
+// never holds the lock and keeps the folder's own user out.
+TEST(FolderLock, AReaderOfTheFolderNeverHoldsTheLock) {
+  if (::getuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+  test::TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  const std::string lockFile = folder.PathOf(kFolderLockFileName);
+  const int made = ::open(lockFile.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(::fchmod(made, 0644), 0);
+  ::close(made);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // As "nobody", who may read the folder and the lock file but write neither.
+    ::close(pipeFds[0]);
+    char state = '?';
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      const FolderLock lock(folder.path());
+      state = lock.state() == FolderLock::State::Held            ? 'H'
+              : lock.state() == FolderLock::State::HeldElsewhere ? 'E'
+                                                                 : 'U';
+    }
+    (void)!::write(pipeFds[1], &state, 1);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  char state = 0;
+  EXPECT_EQ(::read(pipeFds[0], &state, 1), 1);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(state, 'U') << "H: the reader held the lock; ?: it could not become nobody";
+  // The folder's own user still takes it.
+  EXPECT_EQ(FolderLock(folder.path()).state(), FolderLock::State::Held);
 }
 
 // Something planted at the lock file's name is never opened through, never waited on, and
@@ -247,23 +296,29 @@ TEST(FolderLock, APlantedLockNameKeepsNobodyOut) {
 }
 
 // A small file is read to its end, but never more than one byte past the most the caller
-// takes, so that a huge file costs no more than a small one and is still told longer.
+// takes, so that a huge file costs no more than a small one and is still told longer; also
+// where each read brings less than it asks for (reads that end exactly at the most, too).
 TEST(ReadFileUpTo, ReadsToTheEndOrOneBytePastTheMost) {
   constexpr size_t kMost = 5000;
   for (const size_t size : {size_t{0}, size_t{1}, kMost - 1, kMost, kMost + 1, size_t{8} << 20}) {
-    SCOPED_TRACE(size);
     test::TempFolder folder;
     std::string bytes(size, 'x');
     for (size_t i = 0; i < size; i += 997) bytes[i] = static_cast<char>('a' + i % 26);
     folder.Write("f", bytes);
     DiskFileSystem disk(folder.path());
-    test::FaultyFileSystem counting(disk);
-    for (const bool own : {false, true}) {
-      const auto read = ReadFileUpTo(counting, "f", kMost, own);
-      ASSERT_TRUE(read);
-      EXPECT_EQ(*read, bytes.substr(0, kMost + 1));
+    for (const size_t perRead : {size_t{0}, size_t{1000}, size_t{1}}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, reads of at most " << perRead);
+      test::FaultyFileSystem counting(disk);
+      counting.mostPerRead = perRead;
+      for (const bool own : {false, true}) {
+        const auto read = ReadFileUpTo(counting, "f", kMost, own);
+        ASSERT_TRUE(read);
+        // The length first: a mismatch of thousands of bytes says little more.
+        EXPECT_EQ(read->size(), std::min(size, kMost + 1));
+        EXPECT_TRUE(*read == bytes.substr(0, kMost + 1)) << "the bytes read differ";
+      }
+      EXPECT_LE(counting.BytesRead(), 2 * (kMost + 1));
     }
-    EXPECT_LE(counting.BytesRead(), 2 * (kMost + 1));
   }
   test::TempFolder folder;
   folder.Write("f", "abc");

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""tallyquin-sheet's PDF read back with poppler's pdftotext, pdffonts and pdfinfo: every problem
-of every variant evaluated by this test's own exact arithmetic (fractions, quotients cut to
-the places) and the key agreeing with it digit for digit, no problem twice on a sheet; variants
-that differ; the same seed giving the same text; fonts embedded; 40 problems of the longest kinds the size guard
-allows on one page; the layout over the range of settings, names and titles read back as word
-boxes (no text off the page or over another, room after every "=" for the longest answer at
-the sheet's size, the page filled); the key at the end, apart or left out; the title, the
-"Решено" line, the cut rule, counts that agree with their nouns, the note of the defaults only
-when a default was used; and the bad input, each case with its message and status and nothing
-written.
+"""tallyquin-sheet's PDF read back with poppler's pdftotext, pdffonts and pdfinfo: every problem of
+every variant evaluated by this test's own exact arithmetic (fractions, quotients cut to the
+places) and the key agreeing with it digit for digit, no problem twice on a sheet; variants that
+differ; the same seed giving the same text; fonts embedded; 40 problems of the longest kinds the
+size guard allows on one page; a second column clear of the first column's answer lines (the
+words' boxes from pdftotext -bbox, the lines from pdftocairo's SVG); the layout over the range
+of settings, names and titles read back as word boxes (no text off the page or over another,
+room after every "=" for the longest answer at the sheet's size, the page filled); the key at
+the end, apart or left out; the title, the "Решено" line, the cut rule, counts that agree with
+their nouns, the note of the defaults only when a default was used; and the bad input, each case
+with its message and status and nothing written.
 
 usage: sheet_pdf_test.py TALLYQUIN_SHEET"""
 
+import html
 import math
 import os
 from fractions import Fraction
@@ -38,6 +40,33 @@ def pdf_pages(path):
     text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", path, "-"], capture_output=True,
                           text=True, check=True).stdout
     return text.split("\f")[:-1]
+
+
+def word_boxes(path, page):
+    """[(x_min, y_min, x_max, y_max, text)] of the words of one page, in points from the top
+    left, as pdftotext -bbox places them."""
+    out = subprocess.run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), "-enc", "UTF-8",
+                          path, "-"], capture_output=True, text=True, check=True).stdout
+    return [(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in
+            re.findall(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" '
+                       r'yMax="([-\d.]+)">([^<]*)</word>', out)]
+
+
+def horizontal_rules(path, page):
+    """[(left, right, y)] in points from the top left of the straight level strokes one page
+    draws (the answer lines among them), read from poppler's SVG of the page."""
+    svg = subprocess.run(["pdftocairo", "-svg", "-f", str(page), "-l", str(page), path, "-"],
+                         capture_output=True, text=True, check=True).stdout
+    rules = []
+    for m in re.finditer(r'<path style="fill:none;[^"]*" d="M ([-\d.]+) ([-\d.]+) L ([-\d.]+) '
+                         r'([-\d.]+) "(?: transform="matrix\(([^)]*)\)")?', svg):
+        x1, y1, x2, y2 = (float(v) for v in m.groups()[:4])
+        a, b, c, d, e, f = (float(v) for v in (m.group(5) or "1,0,0,1,0,0").split(","))
+        (px1, py1), (px2, py2) = ((a * x + c * y + e, b * x + d * y + f)
+                                  for x, y in ((x1, y1), (x2, y2)))
+        if abs(py1 - py2) < 0.01 and abs(px1 - px2) > 1:
+            rules.append((min(px1, px2), max(px1, px2), py1))
+    return rules
 
 
 def page_count(path):
@@ -512,6 +541,35 @@ class SheetPdf(unittest.TestCase):
             self.assertEqual(done.returncode, 2)
             self.assertIn("201 строка", done.stderr)
             self.assertFalse(os.path.exists(os.path.join(folder, "s2.pdf")))
+
+    def test_the_second_column_stands_clear_of_the_first_columns_answer_lines(self):
+        # 30 short problems go in two columns; on every row the answer line of the first column's
+        # problem must end well before the second column's number, or the two read as one.
+        least_gap = 10  # points, about 3.5 mm
+        with Folder() as folder:
+            path, _ = self.make(folder, ["--pairs", "2", "--problems", "30", "--seed", "3"])
+            words = word_boxes(path, 1)
+            rules = horizontal_rules(path, 1)
+            lines_with_equals = [w[1] for w in words if w[4] == "="]
+            numbers = [w for w in words if re.fullmatch(r"\d+\.", w[4])
+                       and any(abs(w[1] - y) < 1 for y in lines_with_equals)]
+            self.assertEqual(sorted(int(w[4][:-1]) for w in numbers), list(range(1, 31)))
+            # A problem number stands right-aligned in its column: one right edge a column.
+            edges = sorted({round(w[2], 1) for w in numbers})
+            self.assertEqual(len(edges), 2, "two columns, not %s" % edges)
+            first = sorted((w for w in numbers if round(w[2], 1) == edges[0]), key=lambda w: w[1])
+            second = sorted((w for w in numbers if round(w[2], 1) == edges[1]), key=lambda w: w[1])
+            self.assertEqual(len(first), len(second))
+            for left, right in zip(first, second):
+                self.assertLess(abs(left[1] - right[1]), 1, "problems %s and %s on one row"
+                                % (left[4], right[4]))
+                # The first problem's answer line: the rule under its row, after its number.
+                under = [r for r in rules if left[1] < r[2] < left[3] + 6 and r[0] > left[2]
+                         and r[0] < right[0]]
+                self.assertEqual(len(under), 1, "one answer line after problem %s" % left[4])
+                self.assertGreaterEqual(right[0] - under[0][1], least_gap,
+                                        "problem %s stands %.1f pt after the answer line of %s"
+                                        % (right[4], right[0] - under[0][1], left[4]))
 
     def names(self, folder, names):
         path = os.path.join(folder, "names.txt")

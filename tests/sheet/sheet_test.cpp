@@ -15,6 +15,7 @@
 
 #include "runtime/numbers.h"
 #include "script/driver.h"
+#include "settings/settings_file.h"
 #include "sheet/seeded_random.h"
 #include "sheet/sheet_files.h"
 #include "sheet/worksheet.h"
@@ -227,11 +228,16 @@ TEST(SheetFiles, SettingsReadAsTheWindowLoadsThemAndTheFolderLeftAsItWas) {
   EXPECT_EQ(folder.Read("zolv.cfg"), "\x67\x69\x78\x66\x65\x66\r\nOwl\r\n");
   EXPECT_TRUE(folder.Exists("zolv_.cfg"));
 
-  for (const char* damaged : {"", "\x66\x68\r\nvusk\r\n", "\x66\x68\x6e\x64\x64\x99\r\nvusk\r\n",
-                              "\x66\x68\x6e\x64\x64\x64\r\nvusk"}) {
+  // Longer than any settings file, though what is read of it (the most a settings file holds
+  // and one byte) would pass for a whole one.
+  const std::string overTheCap = std::string("\x66\x68\x6e\x64\x64\x64\r\n") +
+                                 std::string(kLongestSettingsFile + 1 - 10, 'O') + "\r\nmore\r\n";
+  for (const std::string& damaged : {std::string(""), std::string("\x66\x68\r\nvusk\r\n"),
+                                     std::string("\x66\x68\x6e\x64\x64\x99\r\nvusk\r\n"),
+                                     std::string("\x66\x68\x6e\x64\x64\x64\r\nvusk"), overTheCap}) {
     folder.Write("zolv.cfg", damaged);
     const LoadedSettings read = ReadSettings(folder.path());
-    EXPECT_EQ(read.source, SettingsSource::Damaged);
+    EXPECT_EQ(read.source, SettingsSource::Damaged) << damaged.size() << " bytes";
     EXPECT_EQ(read.settings.digits, 2);
     EXPECT_EQ(read.settings.division, 0);
   }

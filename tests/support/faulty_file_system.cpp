@@ -83,6 +83,7 @@ FileSystem::Opened FaultyFileSystem::Lock(const std::string& name) {
 
 FileSystem::Transferred FaultyFileSystem::Read(Handle handle, char* buffer, size_t size) {
   if (Hit(FileOp::Read)) return {0, fault_->error};
+  if (mostPerRead > 0 && size > mostPerRead) size = mostPerRead;
   const Transferred got = real_.Read(handle, buffer, size);
   bytesRead_ += got.bytes;
   return got;

@@ -58,6 +58,9 @@ class FaultyFileSystem final : public FileSystem {
   size_t BytesRead() const { return bytesRead_; }
   // A folder that may be entered but not read: every listing comes back empty.
   bool listingFails = false;
+  // Reads that bring at most this many bytes each, as a pipe or a network share may give them
+  // (0: as many as the real file system gives).
+  size_t mostPerRead = 0;
 
   Opened OpenRead(const std::string& name) override;
   Opened OpenReadOwn(const std::string& name) override;

@@ -193,6 +193,27 @@ TEST(SignIn, AFolderThatCannotBeListedKeepsTheCardAndItsRows) {
   EXPECT_EQ(b.CardLines(), Card("Owl", Concat(rows, {SampleRow("sixth")})));
 }
 
+// A card that is a link whose target cannot be opened just now (no access for the moment, or
+// busy): a card is there all the same, so it is neither replaced by an empty one nor is the
+// pupil told of a new card, and the link and the rows it leads to stay.
+TEST(SignIn, ACardLinkThatCannotBeOpenedJustNowIsKept) {
+  for (const FileError error : {FileError::PermissionDenied, FileError::Busy}) {
+    SCOPED_TRACE(FileErrorName(error));
+    SignInFixture b;
+    TempFolder outside;
+    const std::string card = Bytes(Card("Owl", {SampleRow("kept")}));
+    outside.Write("Owl.xls", card);
+    std::filesystem::create_symlink(outside.PathOf("Owl.xls"), b.folder.PathOf("Owl.xls"));
+    b.fs.SetFault({FileOp::OpenRead, 1, error, true});
+    b.SignInAs("Owl");
+    b.fs.ClearFault();
+    EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{});
+    EXPECT_EQ(b.form.SignedIn, -1);
+    EXPECT_TRUE(std::filesystem::is_symlink(b.folder.PathOf("Owl.xls")));
+    EXPECT_EQ(outside.Read("Owl.xls"), card);
+  }
+}
+
 // Where the new card cannot be made, the pupil is told so, in the words of a failed write, and
 // whatever stood at the card's name stays as it was.
 TEST(SignIn, ACardThatCannotBeMadeIsToldTrulyAndNothingIsReplaced) {
