@@ -21,7 +21,7 @@
 #include "report/report_text.h"
 #include "runtime/calendar.h"
 #include "runtime/program_options.h"
-#include "settings/settings_file.h"
+#include "window/program_files.h"
 
 extern char** environ;
 
@@ -87,13 +87,6 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-// Whether a file of the report may not be named `name`: it is, or may be taken for, a name the
-// program writes (a card, its copy and its new card, in any letter case; the settings file and
-// its new file).
-bool IsTheProgramsName(const std::string& name) {
-  return tq::MayPassForACard(name) || tq::IsSettingsFileName(name);
-}
-
 // Opens the page in the desktop's browser, without waiting for it.
 void OpenInBrowser(const std::string& page) {
   pid_t pid = 0;
@@ -122,9 +115,10 @@ int main(int argc, char** argv) {
                                                            : page.substr(0, slash);
   const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
   for (const std::string& name : {pageName, tableName}) {
-    if (IsTheProgramsName(name)) {
+    if (tq::IsProgramFileName(name)) {
       std::fprintf(stderr,
-                   "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
+                   "tallyquin-report: итоги не пишутся в %s: это имя файла программы (карточки, настроек "
+                   "или замка папки)\n",
                    SafeUtf8(outFolder + "/" + name).c_str());
       return 2;
     }

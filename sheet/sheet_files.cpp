@@ -77,10 +77,6 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_
   return names;
 }
 
-bool IsProgramFileName(const std::string& name) {
-  return MayPassForACard(name) || IsSettingsFileName(name);
-}
-
 FileError WriteWhole(const std::string& path, const std::string& bytes) {
   DiskFileSystem fs(FolderOf(path));
   const std::string name = NameOf(path);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "drill/drill_run.h"
+#include "window/program_files.h"
 #include "runtime/numbers.h"
 
 namespace tq::sheet {
@@ -121,7 +122,7 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string>& args
   // The sheets never take the place of a file the program writes.
   if (!request.out.empty() && IsProgramFileName(NameOf(request.out)))
     return Refusal{"--out: " + Shown(request.out) +
-                   " — файл программы (карточка ученика, настройки или их временный файл); "
+                   " — файл программы (карточка ученика, настройки, их временный файл или замок папки); "
                    "листы его не заменят"};
   return request;
 }

@@ -183,7 +183,9 @@ def main():
         # --out never names a file the program writes: refused before anything is read.
         w = work("out")
         put(w, "Owl", [row(day, 10, 8, 80, 30)])
-        for name in ("Owl.xls", "Owl_.xls", "Owl.xls.new", "zolv.cfg", "zolv_.cfg", "OWL.XLS"):
+        open(os.path.join(w, ".zolv.lock"), "wb").close()
+        for name in ("Owl.xls", "Owl_.xls", "Owl.xls.new", "zolv.cfg", "zolv_.cfg", "OWL.XLS",
+                     ".zolv.lock", ".Zolv.LOCK"):
             target = os.path.join(w, name)
             before = open(target, "rb").read() if os.path.exists(target) else None
             result = subprocess.run([program, "--out", target, w], capture_output=True,
@@ -191,6 +193,8 @@ def main():
             checks.expect(f"--out {name}: status", result.returncode, 2)
             after = open(target, "rb").read() if os.path.exists(target) else None
             checks.expect(f"--out {name}: left as it was", after == before, True)
+            checks.expect(f"--out {name}: no table beside it",
+                          os.path.exists(os.path.join(w, name + ".csv")), False)
 
         # A greyed minus box (2) is no minus: "нет" on the page, 0 in the table.
         w = work("greyed")
