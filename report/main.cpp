@@ -116,10 +116,11 @@ int main(int argc, char** argv) {
   const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
   for (const std::string& name : {pageName, tableName}) {
     if (tq::IsProgramFileName(name)) {
-      std::fprintf(stderr,
-                   "tallyquin-report: итоги не пишутся в %s: это имя файла программы (карточки, настроек "
-                   "или замка папки)\n",
-                   SafeUtf8(outFolder + "/" + name).c_str());
+      std::fprintf(
+          stderr,
+          "tallyquin-report: итоги не пишутся в %s: это имя файла программы (карточки, настроек "
+          "или замка папки)\n",
+          SafeUtf8(outFolder + "/" + name).c_str());
       return 2;
     }
   }
