@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "runtime/folder_lock.h"
+
 namespace tq {
 namespace {
 
@@ -159,7 +161,15 @@ FileSystem::Opened DiskFileSystem::OpenReadOwn(const std::string& name) {
 }
 
 FileSystem::Opened DiskFileSystem::Lock(const std::string& name) {
-  return OpenRegular(name, 0, true);
+  if (!IsPlainName(name)) return {kNoHandle, FileError::NotFound};
+  // The folder's lock file, never the file itself: a reader of the file could lock that.
+  const int fd = OpenFolderLockFile(folder_);
+  // A lock file that cannot be had keeps nobody out, as the folder's lock does not.
+  if (fd < 0) return {kNoHandle, FileError::None};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK || HeldByThisProgram(fd))
+    return {fd, FileError::None};
+  ::close(fd);
+  return {kNoHandle, FileError::Busy};
 }
 
 FileSystem::Opened DiskFileSystem::OpenWrite(const std::string& name) {

@@ -73,8 +73,11 @@ class FileSystem {
   // target is never touched) is cleared first; anything else there gives InTheWay, one that
   // another program holds Busy.
   virtual Opened CreateNew(const std::string& name) = 0;
-  // Locks the regular file at `name` (a link is followed) against the other programs that lock
-  // it, for as long as the handle is open; the handle reads it. NotFound, InTheWay, Busy.
+  // Locks the file `name` against the other programs of ours that lock a file of the folder,
+  // for as long as the handle is open: Busy when one holds it. The lock is taken on an object
+  // only the folder's writers may open, never on the file, which mere readers may lock. Where
+  // no lock is to be had (a share without locks, a lock file this user may not open) nobody
+  // is kept out: None without a handle.
   virtual Opened Lock(const std::string& name) = 0;
   virtual Transferred Read(Handle handle, char* buffer, size_t size) = 0;  // 0 bytes at the end
   virtual Transferred Write(Handle handle, const char* data, size_t size) = 0;  // may be short
