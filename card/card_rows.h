@@ -35,7 +35,8 @@ enum class RowFault : uint8_t {
   Date,        // cell 1 is no date DD-MM-YYYY
   NotANumber,  // a number cell (2 to 4, 7 to 10) or cell 5 or 6 does not read
   OutOfRange,  // a number no card holds: not finite, beyond kLargestCardNumber either way, or
-               // a negative count of right answers, percentage or time past a day
+               // a negative count of problems, pairs, digits or right answers, a negative
+               // percentage, or a time below minus a day
 };
 
 // The largest count, time or number of places a row may hold: far above what any drill writes

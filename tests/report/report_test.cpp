@@ -214,8 +214,9 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   report.folders = {{"/a", FileError::None}};
   std::vector<std::string> rows;
   // Twelve drills on twelve days: percent 0, 10, ..., 100 capped; the first two take 100 s for
-  // 1 problem, the rest 10 s for 2 problems; a faulty row among them; then drills of no and of
-  // negative problems, and a count no card holds, none of which is scored.
+  // 1 problem, the rest 10 s for 2 problems; a faulty row among them; then a drill of no
+  // problems, which counts but is not scored, and a negative count and a count no card holds,
+  // which are faulty rows.
   for (int i = 0; i < 12; ++i) {
     const std::string date = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1) + "-03-2008";
     const int percent = std::min(i * 10, 100);
@@ -228,9 +229,9 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", rows));
   FinishClass(report);
   const PupilFigures f = FiguresOf(report.pupils[0]);
-  EXPECT_EQ(f.drills, 14u);
-  EXPECT_EQ(f.unscored, 2u);
-  EXPECT_EQ(f.faulty, 2u);
+  EXPECT_EQ(f.drills, 13u);
+  EXPECT_EQ(f.unscored, 1u);
+  EXPECT_EQ(f.faulty, 3u);
   EXPECT_EQ(report.pupils[0].drills.back().fault, RowFault::OutOfRange);
   EXPECT_EQ(*f.firstDay, DaysFromCivil(2008, 3, 1));
   EXPECT_EQ(*f.lastDay, DaysFromCivil(2008, 3, 13));
@@ -242,7 +243,7 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   EXPECT_EQ(*f.bestPercent, 100);
   EXPECT_DOUBLE_EQ(*f.secondsPerProblemLast10, 100.0 / 20);
   ASSERT_NE(f.last, nullptr);
-  EXPECT_EQ(f.last->problems, -5);
+  EXPECT_EQ(f.last->problems, 0);
 
   Pupil none;
   const PupilFigures empty = FiguresOf(none);
