@@ -78,6 +78,7 @@ CardText ReadCardText(std::string_view bytes) {
   while (pos < bytes.size()) {
     const std::string_view line = NextLine(bytes, pos);
     ++number;
+    if (number == 1) card.titleLine = line;
     if (number == 2) card.signatureLine = line == kCardSignatureLine;
     if (number <= kCardHeadingLines) continue;
     if (line == kResultsEndLine) {

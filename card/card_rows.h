@@ -20,6 +20,7 @@ inline constexpr size_t kResultRowCells = 11;
 // A card's bytes cut into lines as the text files read them (CR LF, a lone LF or a lone CR ends
 // a line). Views into the bytes, which must outlive them.
 struct CardText {
+  std::string_view titleLine;              // line 1, which names the pupil
   bool signatureLine = false;              // line 2 equals the signature line
   std::vector<std::string_view> rowLines;  // lines after the heading, before the results end
   bool resultsEnd = false;  // a line "</table>" ends the rows (false: the card was cut off)

@@ -32,6 +32,8 @@ cases=(
   "an unknown key|pupil_folder = ~/x|tallyquin-launch: CONF:1: unknown key pupil_folder"
   "a line without =|# fine\npupil-folder ~/x|tallyquin-launch: CONF:2: not a line of the form key = value"
   "a missing parent|pupil-folder = $w/no-share/%u|tallyquin-launch: $w/no-share: no such folder, so the pupil's folder $w/no-share/$(id -un) cannot be made"
+  "a byte-order mark before the first line|\357\273\277pupil-folder = ~/Marked|started in $home/Marked 700"
+  "a link as the pupil's folder|pupil-folder = $w/share/linked|tallyquin-launch: $w/share/linked: the pupil's folder is a link, not a folder"
   "a group the user is not given|pupil-folder = $w/share/g\nteacher-group = no-such-group-tq|tallyquin-launch: $w/share/g: made for this login alone; the group no-such-group-tq cannot be given it#started in $w/share/g 700"
 )
 if [ "$(id -u)" = 0 ]; then
@@ -52,26 +54,26 @@ for row in "${cases[@]}"; do
     env=(env TALLYQUIN_CONF="$conf")
   fi
   rm -rf "$home"/* "$work/share"/*
+  [ "$name" != "a link as the pupil's folder" ] || ln -s "$home" "$work/share/linked"
   got=$(cd / && "${env[@]}" HOME="$home" "$bin/tallyquin-launch" 2>&1 | paste -sd '#') || true
   want=${want//CONF/$conf}
   [ "$got" = "$want" ] || fail "$name: got [$got], want [$want]"
   [ ! -e /ran ] && [ ! -e "$work/share/ran" ] || fail "$name: the file ran a command"
 done
 
-# The report's launcher, beside a stand-in report that prints its arguments one a line: the
-# class's folders are expanded as file-name patterns, never split at blanks; a pattern that
-# matches nothing goes to the report as it is, to be named there.
+# The report's launcher, beside a stand-in report that prints its arguments one a line: each
+# pattern of the class's folders goes to the report whole, "%u" kept for the report to match,
+# never split at blanks nor expanded by the shell.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@"\n' >"$bin/tallyquin-report"
 chmod 755 "$bin/tallyquin-report"
 rm -rf "$work/share"/*
-mkdir -p "$work/share/a b" "$work/share/c" "$work/share/other/x"
-# name | the file's lines | the folders the report gets (# between them), or the refusal
+mkdir -p "$work/share/a b" "$work/share/c"
+# name | the file's lines | the patterns the report gets (# between them)
 report_cases=(
   "by default the pupil's folder|-|$home/Tallyquin"
-  "each login's folder|class-folders = $w/share/%u|$w/share/a b#$w/share/c#$w/share/other"
-  "two lines, one matching nothing|class-folders = $w/share/other/*\nclass-folders = $w/none/*|$w/share/other/x#$w/none/*"
-  "from the pupil's folder|pupil-folder = $w/share/%u/|$w/share/a b/#$w/share/c/#$w/share/other/"
-  "the report among the class|class-folders = $w/share/*\nreport-folder = $w/share/c|tallyquin-report-launch: $w/share/c: the report folder is one of the class's folders, which pupils may read"
+  "each login's folder|class-folders = $w/share/%u|$w/share/%u"
+  "two lines, one with blanks|class-folders = $w/share/a b/*\nclass-folders = ~/x/%u|$w/share/a b/*#$home/x/%u"
+  "from the pupil's folder|pupil-folder = $w/share/%u/|$w/share/%u/"
 )
 for row in "${report_cases[@]}"; do
   IFS='|' read -r name lines want <<<"$row"
@@ -83,14 +85,7 @@ for row in "${report_cases[@]}"; do
     printf "${lines//%/%%}\n" >"$conf"
   fi
   got=$(cd / && TALLYQUIN_CONF="$conf" HOME="$home" "$bin/tallyquin-report-launch" 2>&1 | paste -sd '#') || true
-  case $want in
-    tallyquin-report-launch:*) ;;
-    *)
-      reports="$home/Итоги Tallyquin"
-      [ "$name" != "the report among the class" ] || reports="$w/share/c"
-      want="--open#--out#$reports/Итоги.html#--#$want"
-      ;;
-  esac
+  want="--open#--out#$home/Итоги Tallyquin/Итоги.html#--class#${want//#/#--class#}"
   [ "$got" = "$want" ] || fail "report: $name: got [$got], want [$want]"
 done
 [ "$(stat -c %a "$home/Итоги Tallyquin")" = 700 ] || fail "the report folder is not the teacher's alone"

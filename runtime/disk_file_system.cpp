@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "runtime/folder_lock.h"
@@ -37,6 +38,15 @@ FileError FromErrno(int err) {
     case ENOTEMPTY: return FileError::Exists;
     default: return FileError::Other;
   }
+}
+
+// The full path of `path`, every link resolved; empty when it leads nowhere.
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
 }
 
 // How many times a lock is taken again when the name moved on to another file meanwhile.
@@ -327,18 +337,34 @@ FolderListing DiskFileSystem::List() {
     if (dirFd >= 0) ::close(dirFd);
     return listing;
   }
+  // The folder's own full path, found once the first link asks for it.
+  std::optional<std::string> real;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     FolderEntry e;
     e.name = entry->d_name;
     if (e.name == "." || e.name == "..") continue;
     struct stat st {};
+    e.link =
+        entry->d_type == DT_LNK ||
+        (entry->d_type == DT_UNKNOWN &&
+         ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
     // A link is followed; one that leads nowhere stays None.
     if (::fstatat(dirFd, entry->d_name, &st, 0) == 0) {
       e.kind = S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
       e.size = static_cast<unsigned long long>(st.st_size);
       e.device = static_cast<unsigned long long>(st.st_dev);
       e.inode = static_cast<unsigned long long>(st.st_ino);
+      e.folder = S_ISDIR(st.st_mode);
+      e.owner = static_cast<unsigned>(st.st_uid);
+      e.links = static_cast<unsigned long long>(st.st_nlink);
+    }
+    if (e.link) {
+      if (!real) real = RealPath(folder_.empty() ? "." : folder_);
+      const std::string target = RealPath(PathOf(e.name));
+      const size_t slash = target.rfind('/');
+      e.leavesFolder = real->empty() || target.empty() || slash == std::string::npos ||
+                       target.substr(0, slash == 0 ? 1 : slash) != *real;
     }
     listing.entries.push_back(std::move(e));
     errno = 0;

@@ -31,10 +31,17 @@ enum class EntryKind { None, File, Link, Other };
 // One entry of the folder as a listing sees it, a link followed: File for a regular file (also
 // one reached through a link), Other for anything else, None for a link that leads nowhere.
 // `device` and `inode` name the file itself, the same through every link to it.
+// `link`: the name is a symbolic link; `leavesFolder`: a link that does not end at a file of
+// this very folder (it leads to another folder, or nowhere). `owner` and `links` (the count of
+// hard links) are those of what the name leads to.
 struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::None;
   unsigned long long size = 0, device = 0, inode = 0;
+  bool link = false, leavesFolder = false;
+  bool folder = false;  // what the name leads to is a folder
+  unsigned owner = 0;
+  unsigned long long links = 0;
 };
 struct FolderListing {
   FileError error = FileError::None;  // the folder could not be listed (whole or in part)

@@ -119,8 +119,10 @@ def main():
             checks.expect(f"{name}: status", r.status, 0)
             checks.expect(f"{name}: drills", r.page.ids.get("drills"), "1")
             checks.expect(f"{name}: problems", r.class_cell(PROBLEMS), ["10"])
-            if "один раз" not in r.page.notes:
-                checks.fail(f"{name}: the notes do not say what was read once: {r.page.notes!r}")
+            # A link to another folder's card is never read: the card counts where it lies.
+            said = "ссылка на файл другой папки" if name == "a card linked from b" else "один раз"
+            if said not in r.page.notes:
+                checks.fail(f"{name}: the notes do not say {said!r}: {r.page.notes!r}")
 
         # A drill of no problems is shown but left out of the means, the best and the small
         # chart; a negative count is no drill and takes nothing from the pupil's problems.

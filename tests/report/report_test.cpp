@@ -3,6 +3,7 @@
 // fault sweep, and its table's quoting, each in a temporary folder of its own.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "card/card_format.h"
+#include "report/class_folders.h"
 #include "report/class_report.h"
 #include "report/report_output.h"
 #include "report/report_page.h"
@@ -89,6 +91,55 @@ TEST(ReportRead, WhatIsNoCardIsNotedAndNeverOpened) {
   ASSERT_EQ(report.pupils.size(), 1u);
   EXPECT_EQ(report.pupils[0].name, "Owl");  // the card under its own name; the link is noted
   EXPECT_EQ(report.DrillCount(), 1u);
+}
+
+// A card is credited where it really lies: a link to another folder's card is named and not
+// read; a card with a second name (a hard link) in another folder is read once, under the name
+// its own title gives, wherever that folder comes in the list; when no name is its title's,
+// where it was reached first.
+TEST(ReportRead, ACardIsCreditedWhereItReallyIs) {
+  TempFolder dir;
+  for (const char* f : {"ann", "bob", "cat", "dan", "eve"})
+    std::filesystem::create_directory(dir.PathOf(f));
+  dir.Write("bob/Bob.xls", Card("Bob", {Row("09-01-2008", 2, 1, 50, 30, "Bob's")}));
+  std::filesystem::create_symlink("../bob/Bob.xls", dir.PathOf("ann/Ann.xls"));
+  std::filesystem::create_hard_link(dir.PathOf("bob/Bob.xls"), dir.PathOf("cat/Cat.xls"));
+  dir.Write("dan/Dan.xls", Card("Zed", {Row("09-01-2008", 2, 1, 50, 30)}));
+  std::filesystem::create_hard_link(dir.PathOf("dan/Dan.xls"), dir.PathOf("eve/Eve.xls"));
+
+  const ClassReport report = ReadClass({dir.PathOf("ann"), dir.PathOf("cat"), dir.PathOf("bob"),
+                                        dir.PathOf("dan"), dir.PathOf("eve")});
+  std::vector<std::string> pupils;
+  for (const Pupil& p : report.pupils) pupils.push_back(p.name);
+  EXPECT_EQ(pupils, (std::vector<std::string>{"Bob", "Dan"}));
+  ASSERT_EQ(report.pupils[0].folders, std::vector<uint16_t>{2}) << "Bob's drills in bob alone";
+  EXPECT_EQ(report.pupils[0].drills.size(), 1u);
+  std::map<std::string, Note::Kind> notes;
+  for (const Note& n : report.notes)
+    notes[report.folders[n.folder].shown.substr(dir.path().size() + 1) + "/" + n.name] = n.kind;
+  using K = Note::Kind;
+  EXPECT_EQ(notes, (std::map<std::string, Note::Kind>{{"ann/Ann.xls", K::LinkOut},
+                                                      {"cat/Cat.xls", K::SameCard},
+                                                      {"eve/Eve.xls", K::SameCard}}));
+}
+
+// The class's folders from patterns: links and folders that are not their login's are skipped
+// and named, files are no folders, and a pattern that matches nothing is given as it is.
+TEST(ClassFolders, LinksAndFoldersOfOtherLoginsAreSkipped) {
+  TempFolder dir;
+  const std::string me = ::getpwuid(::getuid())->pw_name;
+  for (const std::string f : {me, std::string("nobody-such-login"), std::string(".") + me})
+    std::filesystem::create_directory(dir.PathOf(f));
+  std::filesystem::create_directory_symlink(dir.PathOf(me), dir.PathOf("zz"));
+  dir.Write("file", "x");
+  const FoundFolders found =
+      FindClassFolders({dir.path() + "/%u", dir.path() + "/*", dir.path() + "/none/%u"});
+  EXPECT_EQ(found.folders, (std::vector<std::string>{dir.PathOf(me), dir.PathOf("." + me),
+                                                     dir.PathOf("nobody-such-login"),
+                                                     dir.PathOf(me), dir.path() + "/none/%u"}));
+  EXPECT_EQ(found.linked, (std::vector<std::string>{dir.PathOf("zz"), dir.PathOf("zz")}));
+  EXPECT_EQ(found.foreign,
+            (std::vector<std::string>{dir.PathOf("." + me), dir.PathOf("nobody-such-login")}));
 }
 
 // A folder named twice, or reached again through a link or another spelling, is read once.
