@@ -109,6 +109,7 @@ const char* FileErrorName(FileError error) {
     case FileError::Busy: return "busy";
     case FileError::InTheWay: return "in the way";
     case FileError::Exists: return "exists";
+    case FileError::LinkLoop: return "link loop";
     case FileError::Other: return "other";
   }
   return "other";
@@ -333,7 +334,8 @@ FolderListing DiskFileSystem::List() {
       ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = dirFd >= 0 ? ::fdopendir(dirFd) : nullptr;
   if (!dir) {
-    listing.error = FromErrno(errno);
+    // The folder is opened through links: a loop of them is no thing in the way.
+    listing.error = errno == ELOOP ? FileError::LinkLoop : FromErrno(errno);
     if (dirFd >= 0) ::close(dirFd);
     return listing;
   }

@@ -22,6 +22,7 @@ enum class FileError {
   Busy,              // another program holds the file locked for its own work
   InTheWay,          // the name holds something that is not a regular file of ours
   Exists,            // the name is taken (a rename that must not replace anything)
+  LinkLoop,          // a folder's path is links that lead round to themselves
   Other,
 };
 

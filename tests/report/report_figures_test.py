@@ -181,6 +181,14 @@ def main():
         checks.expect("unreadable: status", r.status, 0)
         if missing not in r.stderr:
             checks.fail(f"unreadable: the folder is not named on stderr: {r.stderr!r}")
+        # A folder that is a loop of links is called a loop.
+        loop = os.path.join(w, "loop")
+        os.symlink(os.path.join(w, "loop2"), loop)
+        os.symlink(loop, os.path.join(w, "loop2"))
+        r = Run(program, w, [w, loop])
+        checks.expect("loop: status", r.status, 0)
+        if f"папку {loop} не удалось прочитать: ссылки замкнуты в петлю" not in r.stderr:
+            checks.fail(f"loop: not called a loop on stderr: {r.stderr!r}")
 
         # --out never names a file the program writes: refused before anything is read.
         w = work("out")

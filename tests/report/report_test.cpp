@@ -128,7 +128,7 @@ TEST(ReportRead, ACardIsCreditedWhereItReallyIs) {
 TEST(ClassFolders, LinksAndFoldersOfOtherLoginsAreSkipped) {
   TempFolder dir;
   const std::string me = ::getpwuid(::getuid())->pw_name;
-  for (const std::string f : {me, std::string("nobody-such-login"), std::string(".") + me})
+  for (const std::string& f : {me, std::string("nobody-such-login"), std::string(".") + me})
     std::filesystem::create_directory(dir.PathOf(f));
   std::filesystem::create_directory_symlink(dir.PathOf(me), dir.PathOf("zz"));
   dir.Write("file", "x");
