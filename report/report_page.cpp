@@ -296,7 +296,7 @@ std::string NoteText(const ClassReport& report, const Note& n) {
       return "Папка <b>" + Html(SafeUtf8(n.name)) + "</b> — ссылка: пропущена.";
     case Note::Kind::ForeignFolder:
       return "Папка <b>" + Html(SafeUtf8(n.name)) +
-             "</b> принадлежит не тому, чьё имя носит: пропущена.";
+             "</b> принадлежит не пользователю, чьё имя носит: пропущена.";
     case Note::Kind::TooManyFolders:
       return "Папок больше " + std::to_string(kMostFolders) + ": ещё " + std::to_string(n.size) +
              " не прочитаны.";
@@ -339,20 +339,27 @@ std::string PageStart(const ClassReport& report, int32_t today) {
   for (const Note& n : report.notes) ordered.push_back(&n);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [&](const Note* a, const Note* b) { return group(*a) < group(*b); });
-  // Folders a pupil may make by the thousand are named up to a few of each kind, then counted.
+  // Folders a pupil may make by the thousand are named up to a few of each kind, then counted,
+  // before the notes on cards.
   std::map<Note::Kind, size_t> named;
+  auto countTheRest = [&] {
+    for (const auto& [kind, count] : named)
+      if (count > kFoldersNamed)
+        notes.push_back("И ещё " + std::to_string(count - kFoldersNamed) + " " +
+                        (kind == Note::Kind::LinkedFolder
+                             ? "папок-ссылок"
+                             : "папок не тех пользователей, чьё имя носят") +
+                        ": пропущены.");
+    named.clear();
+  };
   for (const Note* n : ordered) {
     const bool counted =
         n->kind == Note::Kind::LinkedFolder || n->kind == Note::Kind::ForeignFolder;
+    if (!counted && group(*n) >= 0) countTheRest();
     if (counted && ++named[n->kind] > kFoldersNamed) continue;
     notes.push_back(NoteText(report, *n));
   }
-  for (const auto& [kind, count] : named)
-    if (count > kFoldersNamed)
-      notes.push_back(
-          "И ещё " + std::to_string(count - kFoldersNamed) + " " +
-          (kind == Note::Kind::LinkedFolder ? "папок-ссылок" : "папок не тех, чьё имя носят") +
-          ": пропущены.");
+  countTheRest();
   if (!notes.empty()) {
     out += "<div class=\"notes\" id=\"notes\"><b>Замечания</b><ul>";
     for (const std::string& n : notes) out += "<li>" + n + "</li>";

@@ -414,6 +414,28 @@ TEST(ReportPage, AGreyedMinusIsNoMinus) {
   EXPECT_NE(dir.Read("page.csv").find(",1,1,0,,1,"), std::string::npos);
 }
 
+// Skipped folders, which a pupil may make by the thousand, are named twenty of a kind and then
+// counted, before the notes on cards; the page stays the size of the class.
+TEST(ReportPage, SkippedFoldersAreNamedAFewThenCounted) {
+  TempFolder dir;
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
+  report.notes.push_back({Note::Kind::LeftOverCopy, 0, "Owl_.xls", 0, FileError::None, {}});
+  for (int i = 0; i < 25; ++i)
+    report.notes.push_back(
+        {Note::Kind::ForeignFolder, 0, "/s/f" + std::to_string(i), 0, FileError::None, {}});
+  report.notes.push_back({Note::Kind::LinkedFolder, 0, "/s/zz", 0, FileError::None, {}});
+  FinishClass(report);
+  const std::string page = PageOf(report, dir);
+  EXPECT_NE(page.find("<b>/s/f19</b>"), std::string::npos);
+  EXPECT_EQ(page.find("<b>/s/f20</b>"), std::string::npos);
+  EXPECT_NE(page.find("<b>/s/zz</b> — ссылка: пропущена."), std::string::npos);
+  const size_t counted = page.find("И ещё 5 папок не тех пользователей, чьё имя носят");
+  ASSERT_NE(counted, std::string::npos);
+  EXPECT_LT(counted, page.find("Owl_.xls")) << "the folders before the cards";
+}
+
 // Every call of the report's reading and writing failing in turn, once and from then on: the
 // reading never counts a card's rows wrong (they count whole, or the card or folder is noted),
 // and a write that fails gives its error and leaves both old files (but after the page's
