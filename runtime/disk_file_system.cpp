@@ -148,7 +148,7 @@ FileSystem::Opened DiskFileSystem::OpenRegular(const std::string& name, int flag
       return {kNoHandle, FileError::InTheWay};
     }
     if (!lock) return {fd, FileError::None};
-    if (TakeLock(fd) == FileError::Busy) {
+    if (TakeLock(fd) == FileError::Busy && !FolderHeldByThisProgram(folder_)) {
       ::close(fd);
       return {kNoHandle, FileError::Busy};
     }
@@ -214,7 +214,9 @@ FileError DiskFileSystem::ClearStale(const std::string& name) {
   // A regular file goes only when no running program holds it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FileError::InTheWay;
+  // Where this program holds the folder, a lock on the file is a mere reader's.
   FileError result = TakeLock(fd);
+  if (result == FileError::Busy && FolderHeldByThisProgram(folder_)) result = FileError::None;
   struct stat held {};
   if (result == FileError::None && ::fstat(fd, &held) == 0 && SameFile(st, held) &&
       ::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -230,7 +232,9 @@ FileSystem::Opened DiskFileSystem::CreateNew(const std::string& name) {
     const int fd = ::open(path.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      if (TakeLock(fd) == FileError::Busy) {  // another program reached it first: it is theirs
+      // Another program reached it first: it is theirs (unless this one holds the folder,
+      // and the lock is a mere reader's).
+      if (TakeLock(fd) == FileError::Busy && !FolderHeldByThisProgram(folder_)) {
         ::close(fd);
         return {kNoHandle, FileError::Busy};
       }

@@ -67,6 +67,20 @@ bool HeldByThisProgram(int fd) {
                                   static_cast<unsigned long long>(st.st_ino))) != held.end();
 }
 
+bool FolderHeldByThisProgram(const std::string& folder) {
+  {
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    if (held.empty()) return false;
+  }
+  const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kFolderLockFileName;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  return std::find(held.begin(), held.end(),
+                   std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                                  static_cast<unsigned long long>(st.st_ino))) != held.end();
+}
+
 FolderLock::FolderLock(const std::string& folder) {
   const std::string dir = folder.empty() ? "." : folder;
   // A folder that may be entered but not read is still found and locked.

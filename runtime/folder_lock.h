@@ -24,6 +24,9 @@ int OpenFolderLockFile(const std::string& folder);
 // Whether a FolderLock of this process holds the lock file open at `fd`: this program owns the
 // folder, and whatever it locks in it is its own.
 bool HeldByThisProgram(int fd);
+// Whether a FolderLock of this process holds the lock file of `folder` (the current folder when
+// empty): no other program of ours works there, so no lock on a file in it is one of theirs.
+bool FolderHeldByThisProgram(const std::string& folder);
 
 class FolderLock {
  public:

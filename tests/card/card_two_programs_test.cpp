@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/folder_lock.h"
 #include "window/sign_in.h"
 #include "tests/card/card_fixture.h"
 
@@ -103,6 +104,26 @@ TEST(CardTwoPrograms, AReadersLockOnTheCardHoldsNothingUp) {
   EXPECT_TRUE(a.dialogs.MessagesUtf8().empty());
   EXPECT_EQ(a.CardLines(), Card("Owl", {r1, SampleRow("A")}));
   ::close(reader);
+}
+
+// The same for a file a crash left, which a reader may lock as well: where the program holds the
+// folder, as it always does when it can, a lock on such a file is no other program's.
+TEST(CardTwoPrograms, AReadersLockOnALeftFileHoldsNothingUpWhereTheProgramHoldsTheFolder) {
+  for (const char* left : {"Owl.xls.new", "Owl_.xls"}) {
+    SCOPED_TRACE(left);
+    CardFixture a;
+    a.PutCard(Card("Owl", {r1}));
+    a.folder.Write(left, Bytes(Card("Owl", {r1})));  // as whole as the card
+    const FolderLock program(a.folder.path());
+    ASSERT_EQ(program.state(), FolderLock::State::Held);
+    const int reader = ::open(a.folder.PathOf(left).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, LOCK_EX | LOCK_NB), 0);
+    a.Drill("A");
+    EXPECT_TRUE(a.dialogs.MessagesUtf8().empty()) << a.dialogs.MessagesUtf8().front();
+    EXPECT_EQ(a.CardLines(), Card("Owl", {r1, SampleRow("A")}));
+    EXPECT_EQ(a.FolderFiles(), std::vector<std::string>{"Owl.xls"});
+    ::close(reader);
+  }
 }
 
 }  // namespace
