@@ -62,8 +62,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
       options.open = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
-    } else if (arg == "--class" && i + 1 < argc && argv[i + 1][0] == '/') {
-      options.patterns.emplace_back(argv[++i]);
+    } else if (arg == "--class" && i + 1 < argc) {
+      const std::string pattern = argv[++i];
+      if (!pattern.starts_with("/")) {
+        std::fprintf(stderr, "tallyquin-report: --class %s: нужен путь от корня («/»)\n%s",
+                     SafeUtf8(pattern).c_str(), kUsage);
+        status = 2;
+        return std::nullopt;
+      }
+      options.patterns.push_back(pattern);
     } else if (arg == "--") {
       for (++i; i < argc; ++i) options.folders.emplace_back(argv[i]);
     } else if (arg.starts_with("-")) {
