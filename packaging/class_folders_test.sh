@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # class_folders_test.sh BUILD_DIR: a class as "Setting up a class" in the README sets it up, with
-# three local users made for the test and removed afterwards whatever happens: two pupils and a
-# teacher in the teachers' group, one share for the pupils' folders, and a tallyquin.conf of the
+# four local users made for the test and removed afterwards whatever happens: three pupils (one
+# of them a login that begins with ".") and a teacher in the teachers' group, one share for the pupils' folders, and a tallyquin.conf of the
 # recipe. The launchers are the installed ones; the program beside the pupils' launcher is the
 # script driver (the same window code, run from a script), so that a drill runs without a
 # display and the launcher itself is tested as it ships. Checks: each pupil's launcher makes the
@@ -23,6 +23,8 @@ chmod 755 "$work"
 tag=$$
 teachers="tqteach$tag"
 pupil_a="tqpupa$tag" pupil_b="tqpupb$tag" teacher="tqteacher$tag"
+# A login may begin with "." (useradd takes it): such a pupil is one of the class all the same.
+pupil_d=".tqpupd$tag"
 made_users=()
 made_group=no
 cleanup() {
@@ -50,7 +52,7 @@ for try in 1 2 3 4 5 6 7 8 9 10; do
   sleep 1
 done
 made_group=yes
-for user in "$pupil_a" "$pupil_b" "$teacher"; do
+for user in "$pupil_a" "$pupil_b" "$pupil_d" "$teacher"; do
   # Another run beside this one may hold the user database's lock for a moment.
   for try in 1 2 3 4 5 6 7 8 9 10; do
     useradd --no-create-home --home-dir "$work/home/$user" --shell /usr/sbin/nologin "$user" &&
@@ -100,7 +102,7 @@ grep -qF "$share/$pupil_b: the pupil's folder is a link" "$work/linked.err" ||
 rm "$share/$pupil_b"  # an administrator removes it
 
 # Each pupil signs in and runs one drill through the launcher.
-for pair in "$pupil_a:Anna" "$pupil_b:Boris"; do
+for pair in "$pupil_a:Anna" "$pupil_b:Boris" "$pupil_d:Dora"; do
   user=${pair%%:*} name=${pair#*:}
   sed "s/^reply Owl\$/reply $name/" "$drill" >"$work/$name.script"
   as "$user" "$bin/tallyquin-launch" <"$work/$name.script" >"$work/$name.transcript" 2>"$work/$name.err" ||
@@ -137,7 +139,7 @@ diff -u "$work/before" "$work/after" || fail "the report changed the pupils' fol
 reports="$work/home/$teacher/Итоги Tallyquin"
 [ "$(stat -c '%U %a' "$reports")" = "$teacher 700" ] ||
   fail "the report folder is $(stat -c '%U %a' "$reports" 2>&1)"
-for name in Anna Boris; do
+for name in Anna Boris Dora; do
   grep -q "$name" "$reports/Итоги.html" || fail "the page does not show $name"
   grep -q "^\"$name\"," "$reports/Итоги.csv" || fail "the table has no row of $name"
 done
@@ -194,14 +196,14 @@ page="$reports/Итоги.html" table="$work/table.csv"
 tr -d '\r' <"$reports/Итоги.csv" >"$table"
 grep -q '^"Ann",' "$table" && fail "the planted link was credited to Ann"
 grep -q '>Ann<' "$page" && fail "the page shows a pupil Ann"
-for pair in "Anna:$pupil_a:2" "Boris:$pupil_b:1"; do
+for pair in "Anna:$pupil_a:2" "Boris:$pupil_b:1" "Dora:$pupil_d:1"; do
   IFS=: read -r name user rows <<<"$pair"
   [ "$(grep -c "^\"$name\"," "$table")" = "$rows" ] ||
     fail "the table has not $rows rows of $name: $(grep -c "^\"$name\"," "$table")"
   grep "^\"$name\"," "$table" | grep -vq ",\"$share/$user\"\$" &&
     fail "a row of $name is credited to another folder: $(grep "^\"$name\"," "$table")"
 done
-[ "$(grep -c '^"' "$table")" = 3 ] || fail "the table holds other rows: $(cat "$table")"
+[ "$(grep -c '^"' "$table")" = 4 ] || fail "the table holds other rows: $(cat "$table")"
 for named in "$share/$pupil_a/Ann.xls" "$share/zz" "$share/zzhome"; do
   grep -qF "$named" "$page" || fail "the page does not name $named"
 done
@@ -214,4 +216,4 @@ as "$teacher" "$bin/tallyquin-report-launch" >/dev/null 2>"$work/refused.err" &&
   fail "the teacher's launcher wrote the report into a class folder"
 grep -q 'одна из папок класса' "$work/refused.err" || fail "refusal said: $(cat "$work/refused.err")"
 [ -z "$(ls -A "$share/$teacher")" ] || fail "the refused report left files in $share/$teacher"
-echo "three users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class"
+echo "four users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class"
