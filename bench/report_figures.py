@@ -7,8 +7,12 @@ disk, the cards in the page cache:
 - peak memory: the report's peak resident set against the cards' total size, on 40 × 2,000,
   1,000 × 500 and 10 × 100,000 rows, target at most 1 for each;
 - growth: the report's time for 30 classes (30 folders of 30 pupils of their own) over its time
-  for one, against the bytes of the 30 over the bytes of one, target at most 1."""
+  for one, against the bytes of the 30 over the bytes of one, target at most 1;
+- a crowded share: the report over a share's "%u" folders, one class's folder (30 pupils × 100
+  drills, the login's own) beside 100,000 empty folders a pupil made, against one listing of the
+  share's folders by find, target at most 5: the folders cost what listing them costs."""
 
+import getpass
 import os
 import shutil
 
@@ -17,6 +21,8 @@ from common import CHROMIUM, chromium, peak, run, spread, timed
 CLASS = (30, 1000)
 MEMORY_SETS = [(40, 2000), (1000, 500), (10, 100000)]
 CLASSES = 30
+CROWD = 100_000
+CROWD_CLASS = (30, 100)
 
 
 def make(maker, folder, cards, rows, first=0):
@@ -85,6 +91,8 @@ def measure(bench):
                      spread(t_one, 1000, 1, " ms") + f" (one class; bytes × {bytes_ratio:.1f})",
                      [(a / o) / bytes_ratio for a, o in zip(t_all, t_one)], 1.0)
 
+        crowded(bench, report, maker, work, out, reps)
+
         for cards, per_card in MEMORY_SETS:
             folder = os.path.join(work, f"mem-{cards}x{per_card}")
             total = make(maker, folder, cards, per_card)
@@ -94,3 +102,25 @@ def measure(bench):
                          spread(peaks, 1 / 1024, 1, " MiB"), f"{total / 2**20:.1f} MiB (the cards)",
                          [p * 1024 / total for p in peaks], 1.0)
             shutil.rmtree(folder)
+
+
+def crowded(bench, report, maker, work, out, reps):
+    """The report over a share of CROWD empty folders beside one class, against find."""
+    share = os.path.join(work, "share")
+    os.mkdir(share)
+    make(maker, os.path.join(share, getpass.getuser()), *CROWD_CLASS)
+    for k in range(CROWD):
+        os.mkdir(os.path.join(share, f"f{k:06d}"))
+    command = [report, "--out", os.path.join(out, "crowd.html"), "--class", share + "/%u"]
+    listing = ["find", share, "-mindepth", "1", "-maxdepth", "1", "-type", "d"]
+    timed(command)
+    timed(listing)
+    t_report, t_find = [], []
+    for _ in range(reps):
+        t_report.append(timed(command))
+        t_find.append(timed(listing))
+    bench.figure(f"report over a share of {CROWD:,} empty folders and a class",
+                 spread(t_report, 1000, 0, " ms"),
+                 spread(t_find, 1000, 0, " ms") + " (find lists the share's folders)",
+                 [r / f for r, f in zip(t_report, t_find)], 5.0)
+    shutil.rmtree(share)

@@ -58,6 +58,13 @@ std::string NotRecordedMessage(const std::string& pupilName, const std::string& 
   return text + CharFromCode(13) + Cp1251("Прежние результаты целы.");
 }
 
+std::string NotToBeRecordedMessage(const std::string& pupilName, const std::string& reason) {
+  std::string text = Lines(
+      {"Э-э-э... результат этого занятия", "не удастся записать в файл " + pupilName + ".xls."});
+  if (!reason.empty()) text += CharFromCode(13) + reason;
+  return text + CharFromCode(13) + Cp1251("Прежние результаты целы.");
+}
+
 std::string CardBusyReason() { return Cp1251("Карточку сейчас пишет другая программа."); }
 
 // File names are Latin letters, "_" and "." only.

@@ -20,6 +20,9 @@ std::string CardNotMadeMessage(const std::string& pupilName, const std::string& 
 // A finished drill whose row could not be put on the card; the earlier rows are kept.
 // `reason`, when not empty, is a line of its own before the last (see the two below).
 std::string NotRecordedMessage(const std::string& pupilName, const std::string& reason = {});
+// At the start of a drill: the card cannot be had, so the drill's row will not be recorded;
+// `reason` as for NotRecordedMessage.
+std::string NotToBeRecordedMessage(const std::string& pupilName, const std::string& reason);
 // Reasons a row could not be put on the card that the pupil can do something about.
 std::string CardBusyReason();                             // another program has it open
 std::string InTheWayReason(const std::string& fileName);  // something not ours at that name

@@ -78,6 +78,7 @@ CardText ReadCardText(std::string_view bytes) {
   while (pos < bytes.size()) {
     const std::string_view line = NextLine(bytes, pos);
     ++number;
+    if (number == 1) card.titleLine = line;
     if (number == 2) card.signatureLine = line == kCardSignatureLine;
     if (number <= kCardHeadingLines) continue;
     if (line == kResultsEndLine) {
@@ -143,20 +144,17 @@ DrillRow ReadDrillRow(std::string_view line) {
     return row;
   }
   // The number cells, each read as a typed number must read: the whole cell one number, and
-  // one a card can hold. The settings cells hold what the pupil typed, which may be negative;
-  // the right answers and the percentage never are; the time is, down to a day, for a drill
+  // one a card can hold. No count (problems, pairs, digits, right answers) nor the percentage
+  // is negative in a row that says what a drill did; the time is, down to a day, for a drill
   // that ran past midnight.
   struct NumberCell {
     size_t cell;
     double* value;
     double lowest;
   };
-  const NumberCell numbers[] = {{2, &row.problems, -kLargestCardNumber},
-                                {3, &row.pairs, -kLargestCardNumber},
-                                {4, &row.digits, -kLargestCardNumber},
-                                {8, &row.correct, 0},
-                                {9, &row.percent, 0},
-                                {10, &row.seconds, -kSecondsPerDay}};
+  const NumberCell numbers[] = {{2, &row.problems, 0}, {3, &row.pairs, 0},
+                                {4, &row.digits, 0},   {8, &row.correct, 0},
+                                {9, &row.percent, 0},  {10, &row.seconds, -kSecondsPerDay}};
   for (const auto& n : numbers) {
     const auto value = ReadCellNumber(c[n.cell - 1]);
     if (!value || !Holdable(*value, n.lowest)) {

@@ -20,6 +20,7 @@ inline constexpr size_t kResultRowCells = 11;
 // A card's bytes cut into lines as the text files read them (CR LF, a lone LF or a lone CR ends
 // a line). Views into the bytes, which must outlive them.
 struct CardText {
+  std::string_view titleLine;              // line 1, which names the pupil
   bool signatureLine = false;              // line 2 equals the signature line
   std::vector<std::string_view> rowLines;  // lines after the heading, before the results end
   bool resultsEnd = false;  // a line "</table>" ends the rows (false: the card was cut off)
@@ -35,7 +36,8 @@ enum class RowFault : uint8_t {
   Date,        // cell 1 is no date DD-MM-YYYY
   NotANumber,  // a number cell (2 to 4, 7 to 10) or cell 5 or 6 does not read
   OutOfRange,  // a number no card holds: not finite, beyond kLargestCardNumber either way, or
-               // a negative count of right answers, percentage or time past a day
+               // a negative count of problems, pairs, digits or right answers, a negative
+               // percentage, or a time below minus a day
 };
 
 // The largest count, time or number of places a row may hold: far above what any drill writes

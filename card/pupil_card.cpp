@@ -68,6 +68,13 @@ class HeldLock {
 
 PupilCard::PupilCard(Form& form, Services& services) : form_(form), services_(services) {}
 
+PupilCard::~PupilCard() { ReleaseDrillLock(); }
+
+void PupilCard::ReleaseDrillLock() {
+  if (drillLock_ != FileSystem::kNoHandle) services_.Files().Fs().Close(drillLock_);
+  drillLock_ = FileSystem::kNoHandle;
+}
+
 std::string PupilCard::CardName() const { return CardFileName(form_.PupilName); }
 std::string PupilCard::CopyName() const { return CopyFileName(form_.PupilName); }
 std::string PupilCard::BesideName() const { return BesideFileName(form_.PupilName); }
@@ -156,7 +163,14 @@ void PupilCard::BeginCardDrill() {
   // A card still open from a drill that never closed it is completed first.
   if (open_) CompleteCard(CardClosingLines());
   body_.clear();
+  busyAtStart_ = false;
   open_ = OpenCardForDrill();
+  // Another program holds the card: the pupil hears it now, not after the last answer.
+  if (!open_ && lockError_ == FileError::Busy) {
+    busyAtStart_ = true;
+    services_.ShowMessage(NotToBeRecordedMessage(form_.PupilName, trouble_), MessageStyle::Critical,
+                          kProgramTitle);
+  }
 }
 
 void PupilCard::AbandonCardDrill() {
@@ -166,6 +180,11 @@ void PupilCard::AbandonCardDrill() {
 }
 
 void PupilCard::FinishCardDrill(const DrillRecord& record) {
+  // The pupil was told at the start that this row goes unrecorded.
+  if (busyAtStart_) {
+    busyAtStart_ = false;
+    return;
+  }
   // When the card could not be opened at the start, the disk may be back by now.
   if (!open_) open_ = OpenCardForDrill();
   if (!open_) {
@@ -236,16 +255,23 @@ std::optional<PupilCard::Body> PupilCard::ReadBody() {
 bool PupilCard::OpenCardForDrill() {
   FileSystem& fs = services_.Files().Fs();
   trouble_.clear();
+  lockError_ = FileError::None;
   const EntryKind kind = fs.Kind(CardName());
   if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
-  // Held from before the card is read until the new card, locked by its own open slot, has
-  // taken its name: no other program moves or rewrites it in between.
-  const HeldLock lock(fs, CardName());
-  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
+  // Held from before the card is read until the drill's closing hook has completed it: no
+  // other program moves or rewrites it in between.
+  const FileSystem::Opened lock = fs.Lock(CardName());
+  lockError_ = lock.error;
+  if (lock.error != FileError::None && lock.error != FileError::NotFound)
+    return Trouble(lock.error, CardName());
+  drillLock_ = lock.handle;
   auto body = ReadBody();
-  if (!body) return false;
-  const Placed placed = ReplaceCard(body->lines, true, kind != EntryKind::None);
-  if (placed == Placed::Failed) return false;
+  const Placed placed =
+      body ? ReplaceCard(body->lines, true, kind != EntryKind::None) : Placed::Failed;
+  if (placed == Placed::Failed) {
+    ReleaseDrillLock();
+    return false;
+  }
   body_ = std::move(body->lines);
   // The copy goes only once the folder has confirmed the new card under its name; its own
   // removal need not be synced, since a copy that comes back holds nothing the card lacks.
@@ -288,15 +314,16 @@ bool PupilCard::CompleteCard(const std::vector<std::string>& tail) {
   whole.insert(whole.end(), tail.begin(), tail.end());
   bool ok = WriteLines(tail) && files.SyncFile(kCardSlot) == FileError::None;
   if (files.CloseFile(kCardSlot) != FileError::None) ok = false;
-  if (ok) return true;
-  // The open card could not be completed: the whole card is written anew beside it, unless
-  // another program has taken the card meanwhile.
-  FileSystem& fs = services_.Files().Fs();
-  const EntryKind kind = fs.Kind(CardName());
-  if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
-  const HeldLock lock(fs, CardName());
-  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
-  return ReplaceCard(whole, false, kind != EntryKind::None) == Placed::Confirmed;
+  if (!ok) {
+    // The open card could not be completed: the whole card is written anew beside it, under
+    // the lock still held, unless something not ours has taken the card's name meanwhile.
+    const EntryKind kind = services_.Files().Fs().Kind(CardName());
+    ok = kind == EntryKind::Other
+             ? Trouble(FileError::InTheWay, CardName())
+             : ReplaceCard(whole, false, kind != EntryKind::None) == Placed::Confirmed;
+  }
+  ReleaseDrillLock();
+  return ok;
 }
 
 bool PupilCard::Trouble(FileError error, const std::string& name) {

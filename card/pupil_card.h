@@ -18,6 +18,9 @@ namespace tq {
 class PupilCard final : public CardOperations {
  public:
   PupilCard(Form& form, Services& services);
+  ~PupilCard() override;
+  PupilCard(const PupilCard&) = delete;
+  PupilCard& operator=(const PupilCard&) = delete;
 
   // Writes a card without rows, replacing whatever stood under the card's name only once the
   // new card is whole on disk. A card another program has open for a drill, or something at the
@@ -29,6 +32,8 @@ class PupilCard final : public CardOperations {
   // Puts back on the card the rows of a copy NAME_.xls that a cut-off drill start left, so
   // that sign-in judges the card as it was.
   void RecoverCard() override;
+  // Opens the card for the drill. When another program holds the card, the pupil is told at
+  // once, before the drill's clock starts, that this drill's row will not be recorded.
   void BeginCardDrill() override;
   void AbandonCardDrill() override;
   void FinishCardDrill(const DrillRecord& record) override;
@@ -56,9 +61,11 @@ class PupilCard final : public CardOperations {
   };
   std::optional<Body> ReadBody();
 
-  // Rebuilds the card without its closing lines and leaves it open in slot 1; false when the
-  // card cannot be prepared (nothing on disk is then lost).
+  // Rebuilds the card without its closing lines and leaves it open in slot 1, its lock held
+  // until the drill's closing hook; false when the card cannot be prepared (nothing on disk is
+  // then lost).
   bool OpenCardForDrill();
+  void ReleaseDrillLock();
   enum class Placed { Failed, InPlace, Confirmed };  // InPlace: the folder sync failed
   // Writes `lines` as a new file beside the card, every write checked, syncs it and renames it
   // onto the card (onto nothing when `replace` is false); keeps it open in slot 1 when
@@ -73,7 +80,11 @@ class PupilCard final : public CardOperations {
   Form& form_;
   Services& services_;
   bool open_ = false;
-  std::vector<std::string> body_;  // what the open card holds: heading and rows
+  // The card's lock while it is open for a drill: no other program of ours rewrites it then.
+  FileSystem::Handle drillLock_ = FileSystem::kNoHandle;
+  bool busyAtStart_ = false;  // the pupil was told at the start that the row goes unrecorded
+  FileError lockError_ = FileError::None;  // why the last lock was not had
+  std::vector<std::string> body_;          // what the open card holds: heading and rows
   FileError readError_ = FileError::None;
   std::string trouble_;  // a line for the pupil on why the card could not be written
 };

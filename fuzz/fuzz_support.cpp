@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/folder_lock.h"
+
 namespace tq::fuzz {
 
 void Fail(const char* what, const char* file, int line) {
@@ -55,7 +57,8 @@ std::vector<std::string> FileNames() {
   std::vector<std::string> names;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(EnterWorkFolder(), ignored))
-    names.push_back(entry.path().filename().string());
+    if (entry.path().filename() != kFolderLockFileName)
+      names.push_back(entry.path().filename().string());
   return names;
 }
 

@@ -23,7 +23,9 @@ void ClearWorkFolder();
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);  // empty when missing
 bool FileExists(const std::string& name);
-std::vector<std::string> FileNames();  // the files of the work folder
+// The files of the work folder, but for the lock file the program keeps in every folder it
+// works in (the card's lock is taken on it).
+std::vector<std::string> FileNames();
 
 // Lines as the text files read them: CR LF, a lone LF or a lone CR ends a line; a last line
 // without an end still counts.

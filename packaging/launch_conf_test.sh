@@ -32,6 +32,8 @@ cases=(
   "an unknown key|pupil_folder = ~/x|tallyquin-launch: CONF:1: unknown key pupil_folder"
   "a line without =|# fine\npupil-folder ~/x|tallyquin-launch: CONF:2: not a line of the form key = value"
   "a missing parent|pupil-folder = $w/no-share/%u|tallyquin-launch: $w/no-share: no such folder, so the pupil's folder $w/no-share/$(id -un) cannot be made"
+  "a byte-order mark before the first line|\357\273\277pupil-folder = ~/Marked|started in $home/Marked 700"
+  "a link as the pupil's folder|pupil-folder = $w/share/linked|tallyquin-launch: $w/share/linked: the pupil's folder is a link, not a folder"
   "a group the user is not given|pupil-folder = $w/share/g\nteacher-group = no-such-group-tq|tallyquin-launch: $w/share/g: made for this login alone; the group no-such-group-tq cannot be given it#started in $w/share/g 700"
   "the teachers' group, a plain parent|pupil-folder = $w/share/t\nteacher-group = $(id -gn)|started in $w/share/t 2750"
 )
@@ -53,6 +55,7 @@ for row in "${cases[@]}"; do
     env=(env TALLYQUIN_CONF="$conf")
   fi
   rm -rf "$home"/* "$work/share"/*
+  [ "$name" != "a link as the pupil's folder" ] || ln -s "$home" "$work/share/linked"
   got=$(cd / && "${env[@]}" HOME="$home" QT_QPA_PLATFORM=offscreen "$bin/tallyquin-launch" 2>&1 |
     paste -sd '#') || true
   want=${want//CONF/$conf}
@@ -60,22 +63,22 @@ for row in "${cases[@]}"; do
   [ ! -e /ran ] && [ ! -e "$work/share/ran" ] || fail "$name: the file ran a command"
 done
 
-# The report's launcher, beside a stand-in report that prints its arguments one a line (and a
-# stand-in viewer): the class's folders are expanded as file-name patterns, never split at
-# blanks; a pattern that matches nothing goes to the report as it is, to be named there.
+# The report's launcher, beside a stand-in report that prints its arguments one a line (and
+# a stand-in viewer): each
+# pattern of the class's folders goes to the report whole, "%u" kept for the report to match,
+# never split at blanks nor expanded by the shell.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@"\n' >"$bin/tallyquin-report"
 mkdir "$work/viewer"
 printf '#!/bin/sh\n' >"$work/viewer/xdg-open"
 chmod 755 "$bin/tallyquin-report" "$work/viewer/xdg-open"
 rm -rf "$work/share"/*
-mkdir -p "$work/share/a b" "$work/share/c" "$work/share/other/x"
-# name | the file's lines | the folders the report gets (# between them), or the refusal
+mkdir -p "$work/share/a b" "$work/share/c"
+# name | the file's lines | the patterns the report gets (# between them)
 report_cases=(
   "by default the pupil's folder|-|$home/Tallyquin"
-  "each login's folder|class-folders = $w/share/%u|$w/share/a b#$w/share/c#$w/share/other"
-  "two lines, one matching nothing|class-folders = $w/share/other/*\nclass-folders = $w/none/*|$w/share/other/x#$w/none/*"
-  "from the pupil's folder|pupil-folder = $w/share/%u/|$w/share/a b/#$w/share/c/#$w/share/other/"
-  "the report among the class|class-folders = $w/share/*\nreport-folder = $w/share/c|tallyquin-report-launch: $w/share/c: the report folder is one of the class's folders, which pupils may read"
+  "each login's folder|class-folders = $w/share/%u|$w/share/%u"
+  "two lines, one with blanks|class-folders = $w/share/a b/*\nclass-folders = ~/x/%u|$w/share/a b/*#$home/x/%u"
+  "from the pupil's folder|pupil-folder = $w/share/%u/|$w/share/%u/"
 )
 for row in "${report_cases[@]}"; do
   IFS='|' read -r name lines want <<<"$row"
@@ -88,14 +91,7 @@ for row in "${report_cases[@]}"; do
   fi
   got=$(cd / && TALLYQUIN_CONF="$conf" HOME="$home" QT_QPA_PLATFORM=offscreen PATH="$work/viewer:$PATH" \
     "$bin/tallyquin-report-launch" 2>&1 | paste -sd '#') || true
-  case $want in
-    tallyquin-report-launch:*) ;;
-    *)
-      reports="$home/Итоги Tallyquin"
-      [ "$name" != "the report among the class" ] || reports="$w/share/c"
-      want="--out#$reports/Итоги.html#--#$want"
-      ;;
-  esac
+  want="--out#$home/Итоги Tallyquin/Итоги.html#--class#${want//#/#--class#}"
   [ "$got" = "$want" ] || fail "report: $name: got [$got], want [$want]"
 done
 [ "$(stat -c %a "$home/Итоги Tallyquin")" = 700 ] || fail "the report folder is not the teacher's alone"

@@ -9,7 +9,9 @@
 #include <thread>
 #include <utility>
 
+#include "card/card_format.h"
 #include "card/card_names.h"
+#include "report/class_folders.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -71,9 +73,55 @@ Read ReadOnce(FileSystem& files, const std::string& name, std::string& bytes, Fi
   return result;
 }
 
-void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
-                std::map<std::pair<unsigned long long, unsigned long long>, std::string>& seen,
-                std::string& bytes) {
+using Seen = std::map<std::pair<unsigned long long, unsigned long long>, std::string>;
+
+// A card with more names than one, whose title names another pupil: read at the end, and only
+// when no name that its title gives was found.
+struct Deferred {
+  uint16_t folder;
+  FolderEntry entry;
+};
+
+// Reads one card of the listing. `last`: the final pass over the deferred cards.
+void ReadCard(ClassReport& report, uint16_t folder, FileSystem& files, const FolderEntry& e,
+              const std::string& pupil, Seen& seen, std::string& bytes,
+              std::vector<Deferred>* deferred) {
+  auto note = [&](Note::Kind kind) {
+    report.notes.push_back({kind, folder, e.name, e.size, FileError::None, {}});
+    return &report.notes.back();
+  };
+  const auto id = std::make_pair(e.device, e.inode);
+  if (const auto at = seen.find(id); at != seen.end()) {
+    note(Note::Kind::SameCard)->other = at->second;
+    return;
+  }
+  FileError error = FileError::None;
+  Read read = Read::Failed;
+  for (int attempt = 0; attempt < kReadAttempts && read == Read::Failed; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kReadPause * attempt);
+    bytes.resize(static_cast<size_t>(e.size) + 1);
+    read = ReadOnce(files, e.name, bytes, error);
+  }
+  if (read == Read::Failed) {
+    note(Note::Kind::Unreadable)->error = error;
+    return;
+  }
+  if (read == Read::TooLarge) {
+    note(Note::Kind::TooLarge)->size = bytes.size();
+    return;
+  }
+  // A card with another name elsewhere (a hard link) counts where its name is its title's.
+  if (deferred && e.links > 1 && !e.link &&
+      ReadCardText(bytes).titleLine != CardHeading(pupil).front()) {
+    deferred->push_back({folder, e});
+    return;
+  }
+  seen.emplace(id, report.folders[folder].shown + "/" + e.name);
+  AddCard(report, folder, pupil, e.name, bytes);
+}
+
+void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files, Seen& seen,
+                std::string& bytes, std::vector<Deferred>& deferred) {
   FolderListing listing = files.List();
   report.folders[folder].error = listing.error;
   auto note = [&](Note::Kind kind, const FolderEntry& e) {
@@ -83,8 +131,7 @@ void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
   // Cards that are files of their own first, then links: a card reached both ways is read
   // under its own name.
   std::stable_partition(listing.entries.begin(), listing.entries.end(), [&](const FolderEntry& e) {
-    return e.kind != EntryKind::File || !PupilOfCard(e.name) ||
-           files.Kind(e.name) != EntryKind::Link;
+    return e.kind != EntryKind::File || !PupilOfCard(e.name) || !e.link;
   });
   for (const FolderEntry& e : listing.entries) {
     const std::optional<std::string> pupil = PupilOfCard(e.name);
@@ -103,32 +150,16 @@ void ReadFolder(ClassReport& report, uint16_t folder, FileSystem& files,
       note(Note::Kind::NotAFile, e);
       continue;
     }
+    // A link to another folder would credit a file of someone else's to this name.
+    if (e.link && e.leavesFolder) {
+      note(Note::Kind::LinkOut, e);
+      continue;
+    }
     if (e.size > kMaxCardBytes) {
       note(Note::Kind::TooLarge, e);
       continue;
     }
-    const std::string where = report.folders[folder].shown + "/" + e.name;
-    const auto [at, fresh] = seen.emplace(std::make_pair(e.device, e.inode), where);
-    if (!fresh) {
-      note(Note::Kind::SameCard, e)->other = at->second;
-      continue;
-    }
-    FileError error = FileError::None;
-    Read read = Read::Failed;
-    for (int attempt = 0; attempt < kReadAttempts && read == Read::Failed; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(kReadPause * attempt);
-      bytes.resize(static_cast<size_t>(e.size) + 1);
-      read = ReadOnce(files, e.name, bytes, error);
-    }
-    if (read == Read::Failed) {
-      note(Note::Kind::Unreadable, e)->error = error;
-      continue;
-    }
-    if (read == Read::TooLarge) {
-      note(Note::Kind::TooLarge, e)->size = bytes.size();
-      continue;
-    }
-    AddCard(report, folder, *pupil, e.name, bytes);
+    ReadCard(report, folder, files, e, *pupil, seen, bytes, &deferred);
   }
 }
 
@@ -212,10 +243,14 @@ void FinishClass(ClassReport& report) {
 ClassReport ReadSources(const std::vector<Source>& sources) {
   ClassReport report;
   for (const Source& s : sources) report.folders.push_back({s.shown, FileError::None});
-  std::map<std::pair<unsigned long long, unsigned long long>, std::string> seen;
+  Seen seen;
   std::string bytes;  // one card's bytes at a time, its room used again
+  std::vector<Deferred> deferred;
   for (size_t f = 0; f < sources.size(); ++f)
-    ReadFolder(report, static_cast<uint16_t>(f), sources[f].files, seen, bytes);
+    ReadFolder(report, static_cast<uint16_t>(f), sources[f].files, seen, bytes, deferred);
+  for (const Deferred& d : deferred)
+    ReadCard(report, d.folder, sources[d.folder].files, d.entry, *PupilOfCard(d.entry.name), seen,
+             bytes, nullptr);
   FinishClass(report);
   return report;
 }
@@ -232,6 +267,11 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
     else
       shown.push_back(path);
   }
+  size_t beyond = 0;
+  if (shown.size() > kMostFolders) {
+    beyond = shown.size() - kMostFolders;
+    shown.resize(kMostFolders);
+  }
   std::vector<std::unique_ptr<DiskFileSystem>> disks;
   std::vector<Source> sources;
   for (const std::string& path : shown) {
@@ -241,6 +281,18 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
   ClassReport report = ReadSources(sources);
   for (const std::string& folder : repeated)
     report.notes.push_back({Note::Kind::RepeatedFolder, 0, folder, 0, FileError::None, {}});
+  if (beyond > 0)
+    report.notes.push_back({Note::Kind::TooManyFolders, 0, {}, beyond, FileError::None, {}});
+  return report;
+}
+
+ClassReport ReadClassPatterns(const std::vector<std::string>& patterns) {
+  const FoundFolders found = FindClassFolders(patterns);
+  ClassReport report = ReadClass(found.folders);
+  for (const std::string& folder : found.linked)
+    report.notes.push_back({Note::Kind::LinkedFolder, 0, folder, 0, FileError::None, {}});
+  for (const std::string& folder : found.foreign)
+    report.notes.push_back({Note::Kind::ForeignFolder, 0, folder, 0, FileError::None, {}});
   return report;
 }
 

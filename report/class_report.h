@@ -76,6 +76,10 @@ struct Note {
     Unreadable,      // could not be opened or read (`error`)
     LeftOverCopy,    // NAME_.xls, left by a drill start that was cut off
     OpenCard,        // no results end: a drill runs or was cut off; its rows count
+    LinkOut,         // a card that is a link to a file of another folder (or nowhere): not read
+    LinkedFolder,    // a class folder that is a link (`name`: its path): not read
+    ForeignFolder,   // a class folder not owned by the login it is named after: not read
+    TooManyFolders,  // `size` folders past the most one report reads: not read
   };
   Kind kind;
   uint16_t folder = 0;
@@ -105,12 +109,20 @@ struct Source {
   std::string shown;
   FileSystem& files;
 };
+// The most folders one report reads.
+inline constexpr size_t kMostFolders = 65535;
+
 // Reads the cards of every source, one after another, and merges the pupils. A card reached
-// a second time (the same file) is read once.
+// a second time (the same file) is read once: under the name its own title gives, where one of
+// its names does, else where it was reached first. A card that is a link is read only when
+// the file it leads to lies in the same folder.
 ClassReport ReadSources(const std::vector<Source>& sources);
 // The same for folders on disk, named as on a command line: a folder named again, or reached
 // again through a link or another spelling, is read once.
 ClassReport ReadClass(const std::vector<std::string>& folders);
+// The same for the folders `patterns` match (report/class_folders.h); the folders skipped there
+// are named in the notes.
+ClassReport ReadClassPatterns(const std::vector<std::string>& patterns);
 
 // One card's rows added to the report as a card of `folder` (for tests and ReadSources).
 void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,

@@ -8,6 +8,7 @@
 #include <spawn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -21,7 +22,7 @@
 #include "report/report_text.h"
 #include "runtime/calendar.h"
 #include "runtime/program_options.h"
-#include "settings/settings_file.h"
+#include "window/program_files.h"
 
 extern char** environ;
 
@@ -29,7 +30,8 @@ namespace {
 
 using namespace tq::report;
 
-constexpr const char* kUsage = "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
+constexpr const char* kUsage =
+    "usage: tallyquin-report [--open] [--out FILE.html] [--class PATTERN]... [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -37,6 +39,10 @@ constexpr const char* kOptions =
     "\n"
     "  --open           open the page in the desktop's browser when written\n"
     "  --out FILE.html  write the page to FILE.html and the table beside it\n"
+    "  --class PATTERN  read the folders PATTERN matches (an absolute path): * and ? match\n"
+    "                   within a name, %u a login, whose folder must belong to that login;\n"
+    "                   folders that are links are skipped; the page's folder must then be\n"
+    "                   none of the folders read (the line may come more than once)\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
@@ -44,6 +50,7 @@ struct Options {
   bool open = false;
   std::string page;  // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
+  std::vector<std::string> patterns;  // --class
 };
 
 // The command line, or the exit status 2 when it holds an option the report does not take.
@@ -55,6 +62,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
       options.open = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
+    } else if (arg == "--class" && i + 1 < argc) {
+      const std::string pattern = argv[++i];
+      if (!pattern.starts_with("/")) {
+        std::fprintf(stderr, "tallyquin-report: --class %s: нужен путь от корня («/»)\n%s",
+                     SafeUtf8(pattern).c_str(), kUsage);
+        status = 2;
+        return std::nullopt;
+      }
+      options.patterns.push_back(pattern);
     } else if (arg == "--") {
       for (++i; i < argc; ++i) options.folders.emplace_back(argv[i]);
     } else if (arg.starts_with("-")) {
@@ -66,8 +82,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
       options.folders.push_back(arg);
     }
   }
-  if (options.folders.empty()) options.folders.emplace_back(".");
-  if (options.page.empty()) options.page = options.folders.front() + "/Итоги.html";
+  if (options.folders.empty() && options.patterns.empty()) options.folders.emplace_back(".");
+  if (options.page.empty()) {
+    if (options.folders.empty()) {
+      std::fprintf(stderr, "tallyquin-report: с --class нужен и --out\n%s", kUsage);
+      status = 2;
+      return std::nullopt;
+    }
+    options.page = options.folders.front() + "/Итоги.html";
+  }
   return options;
 }
 
@@ -87,11 +110,13 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-// Whether a file of the report may not be named `name`: it is, or may be taken for, a name the
-// program writes (a card, its copy and its new card, in any letter case; the settings file and
-// its new file).
-bool IsTheProgramsName(const std::string& name) {
-  return tq::MayPassForACard(name) || tq::IsSettingsFileName(name);
+// The full path of a folder, every link resolved; empty when it cannot be found.
+std::string RealFolder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return {};
+  std::string path = real;
+  std::free(real);
+  return path;
 }
 
 // Opens the page in the desktop's browser, without waiting for it.
@@ -122,15 +147,36 @@ int main(int argc, char** argv) {
                                                            : page.substr(0, slash);
   const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
   for (const std::string& name : {pageName, tableName}) {
-    if (IsTheProgramsName(name)) {
-      std::fprintf(stderr,
-                   "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
-                   SafeUtf8(outFolder + "/" + name).c_str());
+    if (tq::IsProgramFileName(name)) {
+      std::fprintf(
+          stderr,
+          "tallyquin-report: итоги не пишутся в %s: это имя файла программы (карточки, настроек "
+          "или замка папки)\n",
+          SafeUtf8(outFolder + "/" + name).c_str());
       return 2;
     }
   }
 
-  const ClassReport report = ReadClass(options->folders);
+  ClassReport report;
+  if (options->patterns.empty()) {
+    report = ReadClass(options->folders);
+  } else {
+    std::vector<std::string> patterns = options->patterns;
+    for (const std::string& folder : options->folders) patterns.push_back(folder);
+    report = ReadClassPatterns(patterns);
+    // The page goes where pupils cannot read it: never into a folder of the class. Only the
+    // folders read count, each by its real path; a link a pupil made is never one of them.
+    const std::string realOut = RealFolder(outFolder);
+    for (const Folder& f : report.folders) {
+      if (!realOut.empty() && RealFolder(f.shown) == realOut) {
+        std::fprintf(stderr,
+                     "tallyquin-report: итоги не пишутся в %s: это одна из папок класса, которые "
+                     "читают ученики\n",
+                     SafeUtf8(outFolder).c_str());
+        return 1;
+      }
+    }
+  }
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",

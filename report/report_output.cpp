@@ -53,6 +53,9 @@ void OutputFile::Flush() {
 bool OutputFile::Close() {
   if (handle_ == FileSystem::kNoHandle) return false;
   Flush();
+  // Whole on disk before it may take the final name: a power cut then leaves the old file or
+  // the new one there, never a torn one.
+  if (error_ == FileError::None) error_ = files_.Sync(handle_);
   const FileError closed = files_.Close(handle_);
   handle_ = FileSystem::kNoHandle;
   if (error_ == FileError::None) error_ = closed;
@@ -82,6 +85,8 @@ FileError WriteReport(const ClassReport& report, int32_t today, FileSystem& file
   if (!tableFile.Close()) return fail(tableFile);
   if (!pageFile.Commit()) return fail(pageFile);
   if (!tableFile.Commit()) return fail(tableFile);
+  // The names made durable; the files are in place whatever this gives.
+  files.SyncFolder();
   return FileError::None;
 }
 

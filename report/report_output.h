@@ -1,7 +1,8 @@
 #pragma once
 // The report's two files, each written whole or not at all through the file system port: the
 // bytes go to NAME.new beside NAME, created new (a stale one that a stopped report left is
-// cleared first), and only when both files are whole are they renamed into place.
+// cleared first), synced, and only when both files are whole on disk are they renamed into
+// place; the folder is synced last. The files are written as they are made, never held whole.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ class OutputFile {
 
   bool Open();                         // creates NAME.new
   void Write(std::string_view bytes);  // buffered; the first failure is kept
-  bool Close();                        // written out and closed
+  bool Close();                        // written out, synced and closed
   bool Commit();                       // renamed onto NAME
 
   FileError error() const { return error_; }

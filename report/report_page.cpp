@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace tq::report {
 namespace {
 
 constexpr size_t kSparkDrills = 30;
+// How many skipped folders of one kind the notes name before they count the rest.
+constexpr size_t kFoldersNamed = 20;
 // Settings marks up to this many are drawn one by one, each with its settings as a hint.
 constexpr size_t kTitledMarks = 30;
 constexpr double kW = 600, kH = 230, kLeft = 46, kRight = 12, kTop = 14, kBottom = 34;
@@ -285,6 +288,18 @@ std::string NoteText(const ClassReport& report, const Note& n) {
              "; следующее занятие ученика восстановит карточку из неё.";
     case Note::Kind::OpenCard:
       return "Карточка " + file + " не закрыта (занятие идёт или было прервано); её строки учтены.";
+    case Note::Kind::LinkOut:
+      return "Карточка " + file +
+             " — ссылка на файл другой папки (или никуда): не прочитана; карточка учитывается "
+             "только в папке, где лежит.";
+    case Note::Kind::LinkedFolder:
+      return "Папка <b>" + Html(SafeUtf8(n.name)) + "</b> — ссылка: пропущена.";
+    case Note::Kind::ForeignFolder:
+      return "Папка <b>" + Html(SafeUtf8(n.name)) +
+             "</b> принадлежит не пользователю, чьё имя носит: пропущена.";
+    case Note::Kind::TooManyFolders:
+      return "Папок больше " + std::to_string(kMostFolders) + ": ещё " + std::to_string(n.size) +
+             " не прочитаны.";
   }
   return {};
 }
@@ -312,6 +327,9 @@ std::string PageStart(const ClassReport& report, int32_t today) {
   // What was read once first, then the cards that do not count, the other files, the
   // interrupted drills; each group in the order the folders were read.
   auto group = [](const Note& n) {
+    if (n.kind == Note::Kind::LinkedFolder || n.kind == Note::Kind::ForeignFolder ||
+        n.kind == Note::Kind::TooManyFolders)
+      return -1;
     if (n.kind == Note::Kind::RepeatedFolder || n.kind == Note::Kind::SameCard) return 0;
     if (n.Strange()) return 1;
     if (n.kind == Note::Kind::NotAPupilName) return 2;
@@ -321,7 +339,27 @@ std::string PageStart(const ClassReport& report, int32_t today) {
   for (const Note& n : report.notes) ordered.push_back(&n);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [&](const Note* a, const Note* b) { return group(*a) < group(*b); });
-  for (const Note* n : ordered) notes.push_back(NoteText(report, *n));
+  // Folders a pupil may make by the thousand are named up to a few of each kind, then counted,
+  // before the notes on cards.
+  std::map<Note::Kind, size_t> named;
+  auto countTheRest = [&] {
+    for (const auto& [kind, count] : named)
+      if (count > kFoldersNamed)
+        notes.push_back("И ещё " + std::to_string(count - kFoldersNamed) + " " +
+                        (kind == Note::Kind::LinkedFolder
+                             ? "папок-ссылок"
+                             : "папок не тех пользователей, чьё имя носят") +
+                        ": пропущены.");
+    named.clear();
+  };
+  for (const Note* n : ordered) {
+    const bool counted =
+        n->kind == Note::Kind::LinkedFolder || n->kind == Note::Kind::ForeignFolder;
+    if (!counted && group(*n) >= 0) countTheRest();
+    if (counted && ++named[n->kind] > kFoldersNamed) continue;
+    notes.push_back(NoteText(report, *n));
+  }
+  countTheRest();
   if (!notes.empty()) {
     out += "<div class=\"notes\" id=\"notes\"><b>Замечания</b><ul>";
     for (const std::string& n : notes) out += "<li>" + n + "</li>";

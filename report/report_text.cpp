@@ -141,6 +141,7 @@ std::string ErrorText(FileError error) {
     case FileError::Busy: return "файл занят другой программой";
     case FileError::InTheWay: return "на этом месте не файл (папка, канал или устройство)";
     case FileError::Exists: return "имя уже занято";
+    case FileError::LinkLoop: return "ссылки замкнуты в петлю";
     case FileError::Other: return "ошибка файловой системы";
   }
   return "ошибка файловой системы";

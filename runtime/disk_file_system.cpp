@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+#include "runtime/folder_lock.h"
 
 namespace tq {
 namespace {
@@ -35,6 +38,15 @@ FileError FromErrno(int err) {
     case ENOTEMPTY: return FileError::Exists;
     default: return FileError::Other;
   }
+}
+
+// The full path of `path`, every link resolved; empty when it leads nowhere.
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
 }
 
 // How many times a lock is taken again when the name moved on to another file meanwhile.
@@ -97,6 +109,7 @@ const char* FileErrorName(FileError error) {
     case FileError::Busy: return "busy";
     case FileError::InTheWay: return "in the way";
     case FileError::Exists: return "exists";
+    case FileError::LinkLoop: return "link loop";
     case FileError::Other: return "other";
   }
   return "other";
@@ -135,7 +148,7 @@ FileSystem::Opened DiskFileSystem::OpenRegular(const std::string& name, int flag
       return {kNoHandle, FileError::InTheWay};
     }
     if (!lock) return {fd, FileError::None};
-    if (TakeLock(fd) == FileError::Busy) {
+    if (TakeLock(fd) == FileError::Busy && !FolderHeldByThisProgram(folder_)) {
       ::close(fd);
       return {kNoHandle, FileError::Busy};
     }
@@ -159,7 +172,15 @@ FileSystem::Opened DiskFileSystem::OpenReadOwn(const std::string& name) {
 }
 
 FileSystem::Opened DiskFileSystem::Lock(const std::string& name) {
-  return OpenRegular(name, 0, true);
+  if (!IsPlainName(name)) return {kNoHandle, FileError::NotFound};
+  // The folder's lock file, never the file itself: a reader of the file could lock that.
+  const int fd = OpenFolderLockFile(folder_);
+  // A lock file that cannot be had keeps nobody out, as the folder's lock does not.
+  if (fd < 0) return {kNoHandle, FileError::None};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK || HeldByThisProgram(fd))
+    return {fd, FileError::None};
+  ::close(fd);
+  return {kNoHandle, FileError::Busy};
 }
 
 FileSystem::Opened DiskFileSystem::OpenWrite(const std::string& name) {
@@ -193,7 +214,9 @@ FileError DiskFileSystem::ClearStale(const std::string& name) {
   // A regular file goes only when no running program holds it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FileError::InTheWay;
+  // Where this program holds the folder, a lock on the file is a mere reader's.
   FileError result = TakeLock(fd);
+  if (result == FileError::Busy && FolderHeldByThisProgram(folder_)) result = FileError::None;
   struct stat held {};
   if (result == FileError::None && ::fstat(fd, &held) == 0 && SameFile(st, held) &&
       ::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -209,7 +232,9 @@ FileSystem::Opened DiskFileSystem::CreateNew(const std::string& name) {
     const int fd = ::open(path.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      if (TakeLock(fd) == FileError::Busy) {  // another program reached it first: it is theirs
+      // Another program reached it first: it is theirs (unless this one holds the folder,
+      // and the lock is a mere reader's).
+      if (TakeLock(fd) == FileError::Busy && !FolderHeldByThisProgram(folder_)) {
         ::close(fd);
         return {kNoHandle, FileError::Busy};
       }
@@ -313,22 +338,39 @@ FolderListing DiskFileSystem::List() {
       ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = dirFd >= 0 ? ::fdopendir(dirFd) : nullptr;
   if (!dir) {
-    listing.error = FromErrno(errno);
+    // The folder is opened through links: a loop of them is no thing in the way.
+    listing.error = errno == ELOOP ? FileError::LinkLoop : FromErrno(errno);
     if (dirFd >= 0) ::close(dirFd);
     return listing;
   }
+  // The folder's own full path, found once the first link asks for it.
+  std::optional<std::string> real;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     FolderEntry e;
     e.name = entry->d_name;
     if (e.name == "." || e.name == "..") continue;
     struct stat st {};
+    e.link =
+        entry->d_type == DT_LNK ||
+        (entry->d_type == DT_UNKNOWN &&
+         ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
     // A link is followed; one that leads nowhere stays None.
     if (::fstatat(dirFd, entry->d_name, &st, 0) == 0) {
       e.kind = S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
       e.size = static_cast<unsigned long long>(st.st_size);
       e.device = static_cast<unsigned long long>(st.st_dev);
       e.inode = static_cast<unsigned long long>(st.st_ino);
+      e.folder = S_ISDIR(st.st_mode);
+      e.owner = static_cast<unsigned>(st.st_uid);
+      e.links = static_cast<unsigned long long>(st.st_nlink);
+    }
+    if (e.link) {
+      if (!real) real = RealPath(folder_.empty() ? "." : folder_);
+      const std::string target = RealPath(PathOf(e.name));
+      const size_t slash = target.rfind('/');
+      e.leavesFolder = real->empty() || target.empty() || slash == std::string::npos ||
+                       target.substr(0, slash == 0 ? 1 : slash) != *real;
     }
     listing.entries.push_back(std::move(e));
     errno = 0;

@@ -22,6 +22,7 @@ enum class FileError {
   Busy,              // another program holds the file locked for its own work
   InTheWay,          // the name holds something that is not a regular file of ours
   Exists,            // the name is taken (a rename that must not replace anything)
+  LinkLoop,          // a folder's path is links that lead round to themselves
   Other,
 };
 
@@ -31,10 +32,17 @@ enum class EntryKind { None, File, Link, Other };
 // One entry of the folder as a listing sees it, a link followed: File for a regular file (also
 // one reached through a link), Other for anything else, None for a link that leads nowhere.
 // `device` and `inode` name the file itself, the same through every link to it.
+// `link`: the name is a symbolic link; `leavesFolder`: a link that does not end at a file of
+// this very folder (it leads to another folder, or nowhere). `owner` and `links` (the count of
+// hard links) are those of what the name leads to.
 struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::None;
   unsigned long long size = 0, device = 0, inode = 0;
+  bool link = false, leavesFolder = false;
+  bool folder = false;  // what the name leads to is a folder
+  unsigned owner = 0;
+  unsigned long long links = 0;
 };
 struct FolderListing {
   FileError error = FileError::None;  // the folder could not be listed (whole or in part)
@@ -73,8 +81,11 @@ class FileSystem {
   // target is never touched) is cleared first; anything else there gives InTheWay, one that
   // another program holds Busy.
   virtual Opened CreateNew(const std::string& name) = 0;
-  // Locks the regular file at `name` (a link is followed) against the other programs that lock
-  // it, for as long as the handle is open; the handle reads it. NotFound, InTheWay, Busy.
+  // Locks the file `name` against the other programs of ours that lock a file of the folder,
+  // for as long as the handle is open: Busy when one holds it. The lock is taken on an object
+  // only the folder's writers may open, never on the file, which mere readers may lock. Where
+  // no lock is to be had (a share without locks, a lock file this user may not open) nobody
+  // is kept out: None without a handle.
   virtual Opened Lock(const std::string& name) = 0;
   virtual Transferred Read(Handle handle, char* buffer, size_t size) = 0;  // 0 bytes at the end
   virtual Transferred Write(Handle handle, const char* data, size_t size) = 0;  // may be short

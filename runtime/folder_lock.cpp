@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -41,7 +45,41 @@ int OpenLockFile(const std::string& path, mode_t folderMode) {
   return fd;
 }
 
+// The lock files this process's FolderLocks hold, by device and inode.
+std::mutex heldMutex;
+std::vector<std::pair<unsigned long long, unsigned long long>> held;
+
 }  // namespace
+
+int OpenFolderLockFile(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  return OpenLockFile(dir + "/" + kFolderLockFileName, st.st_mode);
+}
+
+bool HeldByThisProgram(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  return std::find(held.begin(), held.end(),
+                   std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                                  static_cast<unsigned long long>(st.st_ino))) != held.end();
+}
+
+bool FolderHeldByThisProgram(const std::string& folder) {
+  {
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    if (held.empty()) return false;
+  }
+  const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kFolderLockFileName;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  return std::find(held.begin(), held.end(),
+                   std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                                  static_cast<unsigned long long>(st.st_ino))) != held.end();
+}
 
 FolderLock::FolderLock(const std::string& folder) {
   const std::string dir = folder.empty() ? "." : folder;
@@ -53,12 +91,24 @@ FolderLock::FolderLock(const std::string& folder) {
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::Held;
+    struct stat file {};
+    if (::fstat(fd_, &file) == 0) {
+      device_ = static_cast<unsigned long long>(file.st_dev);
+      inode_ = static_cast<unsigned long long>(file.st_ino);
+      const std::lock_guard<std::mutex> guard(heldMutex);
+      held.emplace_back(device_, inode_);
+    }
   } else if (errno == EWOULDBLOCK) {
     state_ = State::HeldElsewhere;
   }
 }
 
 FolderLock::~FolderLock() {
+  if (state_ == State::Held) {
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    const auto at = std::find(held.begin(), held.end(), std::make_pair(device_, inode_));
+    if (at != held.end()) held.erase(at);
+  }
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
 }
 

@@ -17,6 +17,17 @@ inline constexpr const char* kAlreadyOpenText = "Программа уже от�
 // The lock file in the working folder; empty, hidden from the usual listings.
 inline constexpr const char* kFolderLockFileName = ".zolv.lock";
 
+// Opens the lock file of `folder` (the current folder when empty) for writing, never through a
+// link nor anything but a regular file, making it when it is missing, open only to those who
+// may write the folder. -1 when it cannot be had.
+int OpenFolderLockFile(const std::string& folder);
+// Whether a FolderLock of this process holds the lock file open at `fd`: this program owns the
+// folder, and whatever it locks in it is its own.
+bool HeldByThisProgram(int fd);
+// Whether a FolderLock of this process holds the lock file of `folder` (the current folder when
+// empty): no other program of ours works there, so no lock on a file in it is one of theirs.
+bool FolderHeldByThisProgram(const std::string& folder);
+
 class FolderLock {
  public:
   enum class State {
@@ -40,6 +51,7 @@ class FolderLock {
 
  private:
   int fd_ = -1;
+  unsigned long long device_ = 0, inode_ = 0;  // the lock file's, while held
   State state_ = State::Unsupported;
   std::string folderId_;
 };

@@ -101,10 +101,6 @@ std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t mos
   return NamesOf(std::move(bytes), most);
 }
 
-bool IsProgramFileName(const std::string& name) {
-  return MayPassForACard(name) || IsSettingsFileName(name);
-}
-
 FileError WriteWhole(const std::string& path, const std::string& bytes) {
   DiskFileSystem fs(FolderOf(path));
   const std::string name = NameOf(path);

@@ -32,11 +32,6 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_
 // its end or one byte past `most`.
 std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t most);
 
-// Whether `name` (no folder) is a file the program writes in the pupils' folder: a card
-// NAME.xls, its temporary copies NAME_.xls and NAME.xls.new, the settings file zolv.cfg and
-// its new file zolv_.cfg. Letter case is not counted, so that no spelling of them is taken.
-bool IsProgramFileName(const std::string& name);
-
 // Writes `bytes` as the file at `path`: a new file beside it, synced, then renamed into
 // place, the folder synced. On a failure the target is untouched and the new file removed.
 FileError WriteWhole(const std::string& path, const std::string& bytes);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "drill/drill_run.h"
+#include "window/program_files.h"
 #include "runtime/numbers.h"
 
 namespace tq::sheet {
@@ -140,9 +141,10 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string>& args
     return Refusal{"--names даёт по листу на имя: --variants вместе с ним не задают"};
   // The sheets never take the place of a file the program writes.
   if (!request.out.empty() && IsProgramFileName(NameOf(request.out)))
-    return Refusal{"--out: " + Shown(request.out) +
-                   " — файл программы (карточка ученика, настройки или их временный файл); "
-                   "листы его не заменят"};
+    return Refusal{
+        "--out: " + Shown(request.out) +
+        " — файл программы (карточка ученика, настройки, их временный файл или замок папки); "
+        "листы его не заменят"};
   return request;
 }
 

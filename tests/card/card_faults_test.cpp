@@ -158,7 +158,7 @@ TEST(CardFaults, CreateCard) {
            }
            b.card.CreateCard();
            EXPECT_EQ(b.CardLines(), Card("Owl", {}));
-           EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+           EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
          }});
 }
 
@@ -182,7 +182,7 @@ TEST(CardFaults, SignInReplacingAStrangeCard) {
            EXPECT_EQ(b.form.SignedIn, -1);
            signIn(b);
            EXPECT_EQ(b.folder.Read("Owl.xls"), Bytes(Card("Owl", {})));
-           EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+           EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
          }});
 }
 

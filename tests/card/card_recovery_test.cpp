@@ -20,13 +20,13 @@ TEST(CardRecovery, ACardDeletedAfterSignInIsReportedOnceAndNothingIsMade) {
             W("Э-э-э... результат не удалось записать\rв файл Owl.xls.\rПрежние результаты целы."));
   EXPECT_EQ(b.dialogs.shown[0].style, MessageStyle::Critical);
   EXPECT_EQ(b.dialogs.shown[0].title, "Tallyquin");
-  EXPECT_TRUE(b.disk.RegularFiles().empty());
+  EXPECT_TRUE(b.FolderFiles().empty());
 
   b.dialogs.shown.clear();
   b.card.BeginCardDrill();
   b.card.AbandonCardDrill();  // an abandoned drill has no result to report
   EXPECT_TRUE(b.dialogs.shown.empty());
-  EXPECT_TRUE(b.disk.RegularFiles().empty());
+  EXPECT_TRUE(b.FolderFiles().empty());
 }
 
 TEST(CardRecovery, ALeftCopyGivesBackTheRowsTheCardLacks) {
@@ -70,7 +70,7 @@ TEST(CardRecovery, ALeftCopyGivesBackTheRowsTheCardLacks) {
     b.Drill("new");
     EXPECT_EQ(b.NotRecordedCount(), 0) << c.name;
     EXPECT_EQ(b.CardLines(), Card("Owl", c.rows)) << c.name;
-    EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"}) << c.name;
+    EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"}) << c.name;
   }
 }
 

@@ -89,8 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"from_differs", RowWith(7, "11"), RowFault::NotANumber, 7},
                       RowCase{"right_nan", RowWith(8, " NaN"), RowFault::NotANumber, 8},
                       RowCase{"percent_nan", RowWith(9, " NaN"), RowFault::NotANumber, 9},
-                      RowCase{"time_inf", RowWith(10, " Inf"), RowFault::NotANumber, 10}),
+                      RowCase{"time_inf", RowWith(10, " Inf"), RowFault::NotANumber, 10},
+                      RowCase{"pairs_negative", RowWith(3, "-2"), RowFault::OutOfRange, 3},
+                      RowCase{"digits_negative", RowWith(4, "-1"), RowFault::OutOfRange, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CardRows, ANegativeCountOfProblemsIsNoDrill) {
+  std::vector<std::string> cells = kCells;
+  cells[1] = cells[6] = "-3";
+  const DrillRow row = ReadDrillRow(ResultRow(cells));
+  EXPECT_EQ(row.fault, RowFault::OutOfRange);
+  EXPECT_EQ(row.faultCell, 2);
+  cells[1] = cells[6] = "0";
+  EXPECT_EQ(ReadDrillRow(ResultRow(cells)).fault, RowFault::None) << "no problems: a drill";
+}
 
 TEST(CardRows, AFractionalCountReadsWhenBothCellsHoldIt) {
   std::vector<std::string> cells = kCells;

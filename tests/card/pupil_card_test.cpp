@@ -42,7 +42,7 @@ TEST(PupilCard, CreateCardWritesTheEightLinesAndVerifies) {
   EXPECT_EQ(b.folder.Read("Owl.xls"), Bytes(Card("Owl", {})));
   EXPECT_EQ(b.CardLines().size(), 8u);
   EXPECT_TRUE(b.card.VerifyCard());
-  EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+  EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
   EXPECT_TRUE(b.dialogs.shown.empty());
 }
 
@@ -96,7 +96,7 @@ TEST(PupilCard, BeginLeavesHeadingAndRowsOpenAndAbandonPutsTheCardBack) {
     EXPECT_FALSE(b.card.IsOpenForDrill());
     EXPECT_FALSE(b.services.Files().IsOpen(1));
     EXPECT_EQ(b.folder.Read("Owl.xls"), before) << n;
-    EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+    EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
     EXPECT_TRUE(b.dialogs.shown.empty());
   }
 }
@@ -276,7 +276,7 @@ TEST(PupilCard, AHardLinkOfTheCardAtItsNewFilesNameIsClearedAndTheDrillRecorded)
   b.Drill("new");
   EXPECT_EQ(b.NotRecordedCount(), 0) << b.dialogs.MessagesUtf8().back();
   EXPECT_EQ(b.CardLines(), Card("Owl", {SampleRow("old"), SampleRow("new")}));
-  EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+  EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
 }
 
 }  // namespace

@@ -119,8 +119,10 @@ def main():
             checks.expect(f"{name}: status", r.status, 0)
             checks.expect(f"{name}: drills", r.page.ids.get("drills"), "1")
             checks.expect(f"{name}: problems", r.class_cell(PROBLEMS), ["10"])
-            if "один раз" not in r.page.notes:
-                checks.fail(f"{name}: the notes do not say what was read once: {r.page.notes!r}")
+            # A link to another folder's card is never read: the card counts where it lies.
+            said = "ссылка на файл другой папки" if name == "a card linked from b" else "один раз"
+            if said not in r.page.notes:
+                checks.fail(f"{name}: the notes do not say {said!r}: {r.page.notes!r}")
 
         # A drill of no problems is shown but left out of the means, the best and the small
         # chart; a negative count is no drill and takes nothing from the pupil's problems.
@@ -179,11 +181,21 @@ def main():
         checks.expect("unreadable: status", r.status, 0)
         if missing not in r.stderr:
             checks.fail(f"unreadable: the folder is not named on stderr: {r.stderr!r}")
+        # A folder that is a loop of links is called a loop.
+        loop = os.path.join(w, "loop")
+        os.symlink(os.path.join(w, "loop2"), loop)
+        os.symlink(loop, os.path.join(w, "loop2"))
+        r = Run(program, w, [w, loop])
+        checks.expect("loop: status", r.status, 0)
+        if f"папку {loop} не удалось прочитать: ссылки замкнуты в петлю" not in r.stderr:
+            checks.fail(f"loop: not called a loop on stderr: {r.stderr!r}")
 
         # --out never names a file the program writes: refused before anything is read.
         w = work("out")
         put(w, "Owl", [row(day, 10, 8, 80, 30)])
-        for name in ("Owl.xls", "Owl_.xls", "Owl.xls.new", "zolv.cfg", "zolv_.cfg", "OWL.XLS"):
+        open(os.path.join(w, ".zolv.lock"), "wb").close()
+        for name in ("Owl.xls", "Owl_.xls", "Owl.xls.new", "zolv.cfg", "zolv_.cfg", "OWL.XLS",
+                     ".zolv.lock", ".Zolv.LOCK"):
             target = os.path.join(w, name)
             before = open(target, "rb").read() if os.path.exists(target) else None
             result = subprocess.run([program, "--out", target, w], capture_output=True,
@@ -191,6 +203,8 @@ def main():
             checks.expect(f"--out {name}: status", result.returncode, 2)
             after = open(target, "rb").read() if os.path.exists(target) else None
             checks.expect(f"--out {name}: left as it was", after == before, True)
+            checks.expect(f"--out {name}: no table beside it",
+                          os.path.exists(os.path.join(w, name + ".csv")), False)
 
         # A greyed minus box (2) is no minus: "нет" on the page, 0 in the table.
         w = work("greyed")

@@ -224,6 +224,32 @@ def main():
             "/Итоги.html: нет такого файла или папки"), True)
         run = subprocess.run([program, "--frobnicate"], capture_output=True, timeout=60)
         expect("unknown option: exit status", run.returncode, 2)
+        # --class: a pattern from the root, and --out with it.
+        for args in (["--class", "share/*"], ["--class", "/share/*"]):
+            run = subprocess.run([program] + args, capture_output=True, timeout=60)
+            expect(f"{args}: exit status", run.returncode, 2)
+        # The page never goes into a folder the report reads; a link in the share to the
+        # report's folder is no folder of the class and stops nothing.
+        share, reports = os.path.join(work, "share"), os.path.join(work, "reports")
+        os.makedirs(share)
+        os.makedirs(reports)
+        shutil.copytree(one, os.path.join(share, "one"))
+        os.symlink(reports, os.path.join(share, "zz"))
+        run = subprocess.run([program, "--out", os.path.join(reports, "p.html"), "--class",
+                              share + "/*"], capture_output=True, timeout=60)
+        expect("--class beside a link to the report folder: exit status", run.returncode, 0)
+        expect("--class: the link named, the class read", sorted(os.listdir(reports)),
+               ["p.csv", "p.html"])
+        page = Page()
+        page.feed(open(os.path.join(reports, "p.html"), encoding="utf-8").read())
+        expect("--class: the link named", any(share + "/zz" in n for n in page.notes), True)
+        run = subprocess.run([program, "--out", os.path.join(share, "one", "p.html"), "--class",
+                              share + "/*"], capture_output=True, timeout=60)
+        expect("--out in a class folder: exit status", run.returncode, 1)
+        expect("--out in a class folder: says so",
+               "одна из папок класса" in run.stderr.decode(), True)
+        expect("--out in a class folder: nothing written",
+               os.path.exists(os.path.join(share, "one", "p.html")), False)
         # Never in a card's place, nor the settings file's.
         for target in ("Owl.xls", "OWL.XLS", "zolv.cfg"):
             run = subprocess.run([program, "--out", os.path.join(one, target), one],

@@ -3,6 +3,7 @@
 // fault sweep, and its table's quoting, each in a temporary folder of its own.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "card/card_format.h"
+#include "report/class_folders.h"
 #include "report/class_report.h"
 #include "report/report_output.h"
 #include "report/report_page.h"
@@ -89,6 +91,55 @@ TEST(ReportRead, WhatIsNoCardIsNotedAndNeverOpened) {
   ASSERT_EQ(report.pupils.size(), 1u);
   EXPECT_EQ(report.pupils[0].name, "Owl");  // the card under its own name; the link is noted
   EXPECT_EQ(report.DrillCount(), 1u);
+}
+
+// A card is credited where it really lies: a link to another folder's card is named and not
+// read; a card with a second name (a hard link) in another folder is read once, under the name
+// its own title gives, wherever that folder comes in the list; when no name is its title's,
+// where it was reached first.
+TEST(ReportRead, ACardIsCreditedWhereItReallyIs) {
+  TempFolder dir;
+  for (const char* f : {"ann", "bob", "cat", "dan", "eve"})
+    std::filesystem::create_directory(dir.PathOf(f));
+  dir.Write("bob/Bob.xls", Card("Bob", {Row("09-01-2008", 2, 1, 50, 30, "Bob's")}));
+  std::filesystem::create_symlink("../bob/Bob.xls", dir.PathOf("ann/Ann.xls"));
+  std::filesystem::create_hard_link(dir.PathOf("bob/Bob.xls"), dir.PathOf("cat/Cat.xls"));
+  dir.Write("dan/Dan.xls", Card("Zed", {Row("09-01-2008", 2, 1, 50, 30)}));
+  std::filesystem::create_hard_link(dir.PathOf("dan/Dan.xls"), dir.PathOf("eve/Eve.xls"));
+
+  const ClassReport report = ReadClass({dir.PathOf("ann"), dir.PathOf("cat"), dir.PathOf("bob"),
+                                        dir.PathOf("dan"), dir.PathOf("eve")});
+  std::vector<std::string> pupils;
+  for (const Pupil& p : report.pupils) pupils.push_back(p.name);
+  EXPECT_EQ(pupils, (std::vector<std::string>{"Bob", "Dan"}));
+  ASSERT_EQ(report.pupils[0].folders, std::vector<uint16_t>{2}) << "Bob's drills in bob alone";
+  EXPECT_EQ(report.pupils[0].drills.size(), 1u);
+  std::map<std::string, Note::Kind> notes;
+  for (const Note& n : report.notes)
+    notes[report.folders[n.folder].shown.substr(dir.path().size() + 1) + "/" + n.name] = n.kind;
+  using K = Note::Kind;
+  EXPECT_EQ(notes, (std::map<std::string, Note::Kind>{{"ann/Ann.xls", K::LinkOut},
+                                                      {"cat/Cat.xls", K::SameCard},
+                                                      {"eve/Eve.xls", K::SameCard}}));
+}
+
+// The class's folders from patterns: links and folders that are not their login's are skipped
+// and named, files are no folders, and a pattern that matches nothing is given as it is.
+TEST(ClassFolders, LinksAndFoldersOfOtherLoginsAreSkipped) {
+  TempFolder dir;
+  const std::string me = ::getpwuid(::getuid())->pw_name;
+  for (const std::string& f : {me, std::string("nobody-such-login"), std::string(".") + me})
+    std::filesystem::create_directory(dir.PathOf(f));
+  std::filesystem::create_directory_symlink(dir.PathOf(me), dir.PathOf("zz"));
+  dir.Write("file", "x");
+  const FoundFolders found =
+      FindClassFolders({dir.path() + "/%u", dir.path() + "/*", dir.path() + "/none/%u"});
+  EXPECT_EQ(found.folders, (std::vector<std::string>{dir.PathOf(me), dir.PathOf("." + me),
+                                                     dir.PathOf("nobody-such-login"),
+                                                     dir.PathOf(me), dir.path() + "/none/%u"}));
+  EXPECT_EQ(found.linked, (std::vector<std::string>{dir.PathOf("zz"), dir.PathOf("zz")}));
+  EXPECT_EQ(found.foreign,
+            (std::vector<std::string>{dir.PathOf("." + me), dir.PathOf("nobody-such-login")}));
 }
 
 // A folder named twice, or reached again through a link or another spelling, is read once.
@@ -214,8 +265,9 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   report.folders = {{"/a", FileError::None}};
   std::vector<std::string> rows;
   // Twelve drills on twelve days: percent 0, 10, ..., 100 capped; the first two take 100 s for
-  // 1 problem, the rest 10 s for 2 problems; a faulty row among them; then drills of no and of
-  // negative problems, and a count no card holds, none of which is scored.
+  // 1 problem, the rest 10 s for 2 problems; a faulty row among them; then a drill of no
+  // problems, which counts but is not scored, and a negative count and a count no card holds,
+  // which are faulty rows.
   for (int i = 0; i < 12; ++i) {
     const std::string date = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1) + "-03-2008";
     const int percent = std::min(i * 10, 100);
@@ -228,9 +280,9 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", rows));
   FinishClass(report);
   const PupilFigures f = FiguresOf(report.pupils[0]);
-  EXPECT_EQ(f.drills, 14u);
-  EXPECT_EQ(f.unscored, 2u);
-  EXPECT_EQ(f.faulty, 2u);
+  EXPECT_EQ(f.drills, 13u);
+  EXPECT_EQ(f.unscored, 1u);
+  EXPECT_EQ(f.faulty, 3u);
   EXPECT_EQ(report.pupils[0].drills.back().fault, RowFault::OutOfRange);
   EXPECT_EQ(*f.firstDay, DaysFromCivil(2008, 3, 1));
   EXPECT_EQ(*f.lastDay, DaysFromCivil(2008, 3, 13));
@@ -242,7 +294,7 @@ TEST(ReportFigures, CountWhatReadsAndScoreWhatAskedSomething) {
   EXPECT_EQ(*f.bestPercent, 100);
   EXPECT_DOUBLE_EQ(*f.secondsPerProblemLast10, 100.0 / 20);
   ASSERT_NE(f.last, nullptr);
-  EXPECT_EQ(f.last->problems, -5);
+  EXPECT_EQ(f.last->problems, 0);
 
   Pupil none;
   const PupilFigures empty = FiguresOf(none);
@@ -385,6 +437,28 @@ TEST(ReportPage, TheTableBySettingsInTheOrderPractisedWithADashForNoFigure) {
                 "цифр 2, пар 1, без минуса, без деления</td><td>2</td><td>60</td><td>2,5</td>",
                 "цифр 3, пар 1, без минуса, без деления</td><td>1</td><td>60</td><td>5</td>",
                 "цифр 4, пар 1, без минуса, без деления</td><td>2</td><td>—</td><td>—</td>"}));
+}
+
+// Skipped folders, which a pupil may make by the thousand, are named twenty of a kind and then
+// counted, before the notes on cards; the page stays the size of the class.
+TEST(ReportPage, SkippedFoldersAreNamedAFewThenCounted) {
+  TempFolder dir;
+  ClassReport report;
+  report.folders = {{"/a", FileError::None}};
+  AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", {Row("09-01-2008", 2, 1, 50, 30)}));
+  report.notes.push_back({Note::Kind::LeftOverCopy, 0, "Owl_.xls", 0, FileError::None, {}});
+  for (int i = 0; i < 25; ++i)
+    report.notes.push_back(
+        {Note::Kind::ForeignFolder, 0, "/s/f" + std::to_string(i), 0, FileError::None, {}});
+  report.notes.push_back({Note::Kind::LinkedFolder, 0, "/s/zz", 0, FileError::None, {}});
+  FinishClass(report);
+  const std::string page = PageOf(report, dir);
+  EXPECT_NE(page.find("<b>/s/f19</b>"), std::string::npos);
+  EXPECT_EQ(page.find("<b>/s/f20</b>"), std::string::npos);
+  EXPECT_NE(page.find("<b>/s/zz</b> — ссылка: пропущена."), std::string::npos);
+  const size_t counted = page.find("И ещё 5 папок не тех пользователей, чьё имя носят");
+  ASSERT_NE(counted, std::string::npos);
+  EXPECT_LT(counted, page.find("Owl_.xls")) << "the folders before the cards";
 }
 
 // Every call of the report's reading and writing failing in turn, once and from then on: the

@@ -4,6 +4,7 @@
 // failed fsync is reported, a rename that must not replace never does, and the folder lock.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +46,6 @@ const std::string kOutsideBytes = "outside, not the program's\r\n";
 struct Plant {
   test::TempFolder folder, outside;
   DiskFileSystem fs{folder.path()};
-  DiskFileSystem other{folder.path()};  // another program in the same folder
   FileSystem::Handle held = FileSystem::kNoHandle;
 
   explicit Plant(Planted p) {
@@ -61,13 +61,14 @@ struct Plant {
       case Planted::StaleFile: folder.Write(kName, "stale\r\n"); break;
       case Planted::HeldFile:
         folder.Write(kName, "held\r\n");
-        held = other.Lock(kName).handle;
-        EXPECT_NE(held, FileSystem::kNoHandle);
+        // Held as the program holds a file of its own: a kernel lock on it.
+        held = ::open(at.c_str(), O_RDONLY);
+        EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         break;
     }
   }
   ~Plant() {
-    if (held != FileSystem::kNoHandle) other.Close(held);
+    if (held != FileSystem::kNoHandle) ::close(held);
   }
   // Nothing outside was written or made.
   void ExpectOutsideUntouched() const {
@@ -90,20 +91,17 @@ FileSystem::Opened Within(const std::string& fifo, std::function<FileSystem::Ope
 
 struct Case {
   Planted planted;
-  FileError createNew, openReadOwn, openRead, lock;
+  FileError createNew, openReadOwn, openRead;
 };
 
 // A link, followed, is what a card or settings file may be; a temporary of ours never is.
 const Case kCases[] = {
-    {Planted::LinkOut, FileError::None, FileError::InTheWay, FileError::None, FileError::None},
-    {Planted::DanglingLink, FileError::None, FileError::InTheWay, FileError::NotFound,
-     FileError::NotFound},
-    {Planted::Fifo, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay,
-     FileError::InTheWay},
-    {Planted::Folder, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay,
-     FileError::InTheWay},
-    {Planted::StaleFile, FileError::None, FileError::None, FileError::None, FileError::None},
-    {Planted::HeldFile, FileError::Busy, FileError::Busy, FileError::None, FileError::Busy},
+    {Planted::LinkOut, FileError::None, FileError::InTheWay, FileError::None},
+    {Planted::DanglingLink, FileError::None, FileError::InTheWay, FileError::NotFound},
+    {Planted::Fifo, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay},
+    {Planted::Folder, FileError::InTheWay, FileError::InTheWay, FileError::InTheWay},
+    {Planted::StaleFile, FileError::None, FileError::None, FileError::None},
+    {Planted::HeldFile, FileError::Busy, FileError::Busy, FileError::None},
 };
 
 TEST(DiskFileSystem, PlantedEntriesNeverHangNorLeadOutOfTheFolder) {
@@ -116,7 +114,6 @@ TEST(DiskFileSystem, PlantedEntriesNeverHangNorLeadOutOfTheFolder) {
       {"CreateNew", &FileSystem::CreateNew, &Case::createNew},
       {"OpenReadOwn", &FileSystem::OpenReadOwn, &Case::openReadOwn},
       {"OpenRead", &FileSystem::OpenRead, &Case::openRead},
-      {"Lock", &FileSystem::Lock, &Case::lock},
   };
   for (const auto& c : kCases) {
     for (const auto& call : calls) {
@@ -152,7 +149,9 @@ TEST(DiskFileSystem, ANewFileIsLockedUntilClosed) {
   const auto made = fs.CreateNew("zolv_.cfg");
   ASSERT_EQ(made.error, FileError::None);
   EXPECT_EQ(other.CreateNew("zolv_.cfg").error, FileError::Busy) << "a save still running";
-  EXPECT_EQ(other.Lock("zolv_.cfg").error, FileError::Busy);
+  const int reader = ::open(folder.PathOf("zolv_.cfg").c_str(), O_RDONLY);
+  EXPECT_NE(::flock(reader, LOCK_EX | LOCK_NB), 0) << "the new file is locked";
+  ::close(reader);
   fs.Close(made.handle);
   const auto again = other.CreateNew("zolv_.cfg");
   EXPECT_EQ(again.error, FileError::None) << "left behind by a crash: cleared";
@@ -293,6 +292,45 @@ TEST(FolderLock, APlantedLockNameKeepsNobodyOut) {
     EXPECT_EQ(second.state(), FolderLock::State::Unsupported) << kind;
     EXPECT_EQ(outside.Read("target"), "kept");
   }
+}
+
+// A file's lock is taken on the folder's lock file, which only the folder's writers open: a
+// mere reader's kernel lock on the file itself holds nothing up. One program of ours at a time
+// holds it; the program that holds the folder holds every file's lock in it.
+TEST(DiskFileSystem, AFilesLockIsTheFoldersAndNoReaderHoldsIt) {
+  test::TempFolder folder;
+  folder.Write("Owl.xls", "card\r\n");
+  DiskFileSystem fs{folder.path()}, other{folder.path()};
+  const int reader = ::open(folder.PathOf("Owl.xls").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(reader, LOCK_EX | LOCK_NB), 0);
+  const auto mine = fs.Lock("Owl.xls");
+  EXPECT_EQ(FileErrorName(mine.error), FileErrorName(FileError::None)) << "a reader's lock";
+  EXPECT_NE(mine.handle, FileSystem::kNoHandle);
+  EXPECT_EQ(other.Lock("Owl.xls").error, FileError::Busy) << "another program of ours";
+  EXPECT_EQ(other.Lock("Other.xls").error, FileError::Busy);
+  fs.Close(mine.handle);
+  ::close(reader);
+  const auto again = other.Lock("Owl.xls");
+  EXPECT_EQ(again.error, FileError::None) << "once the first let go";
+  other.Close(again.handle);
+  {
+    const FolderLock program(folder.path());
+    ASSERT_EQ(program.state(), FolderLock::State::Held);
+    const auto held = fs.Lock("Owl.xls");
+    EXPECT_EQ(held.error, FileError::None) << "the folder's holder";
+    fs.Close(held.handle);
+    EXPECT_EQ(FolderLock(folder.path()).state(), FolderLock::State::HeldElsewhere)
+        << "still held after the file's lock went";
+  }
+  // A lock file that cannot be had, planted or not to be opened, keeps nobody out.
+  test::TempFolder planted, outside;
+  outside.Write("target", "kept");
+  std::filesystem::create_symlink(outside.PathOf("target"), planted.PathOf(kFolderLockFileName));
+  DiskFileSystem onPlanted{planted.path()};
+  const auto none = onPlanted.Lock("Owl.xls");
+  EXPECT_EQ(none.error, FileError::None);
+  EXPECT_EQ(none.handle, FileSystem::kNoHandle);
+  EXPECT_EQ(outside.Read("target"), "kept");
 }
 
 // A small file is read to its end, but never more than one byte past the most the caller

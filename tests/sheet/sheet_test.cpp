@@ -257,13 +257,5 @@ TEST(SheetFiles, WrittenWholeOrNotAtAll) {
   EXPECT_FALSE(folder.Exists(".taken.pdf.part"));
 }
 
-TEST(SheetFiles, TheProgramsOwnFilesAreNoPlaceForSheets) {
-  for (const char* name :
-       {"Owl.xls", "Owl_.xls", "Owl.xls.new", "OWL.XLS", "zolv.cfg", "Zolv.CFG", "zolv_.cfg"})
-    EXPECT_TRUE(IsProgramFileName(name)) << name;
-  for (const char* name : {"sheets.pdf", "Owl.xlsx", "zolv.cfg.pdf", "xls", "Листы заданий.pdf"})
-    EXPECT_FALSE(IsProgramFileName(name)) << name;
-}
-
 }  // namespace
 }  // namespace tq::sheet

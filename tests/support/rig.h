@@ -9,6 +9,7 @@
 #include "form/context.h"
 #include "form/form.h"
 #include "runtime/file_system.h"
+#include "runtime/folder_lock.h"
 #include "runtime/services.h"
 #include "tests/support/fakes.h"
 #include "tests/support/faulty_file_system.h"
@@ -30,6 +31,13 @@ struct FaultyDisk {
   TempFolder folder;
   DiskFileSystem disk;
   FaultyFileSystem fs{disk};
+  // The folder's regular files, but for the lock file that the program keeps in every folder
+  // it works in (the card's lock is taken on it).
+  std::vector<std::string> FolderFiles() {
+    std::vector<std::string> names = disk.RegularFiles();
+    std::erase(names, std::string(kFolderLockFileName));
+    return names;
+  }
 };
 // A file system the caller owns.
 struct GivenFiles {

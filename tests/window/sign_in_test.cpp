@@ -89,7 +89,7 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
       const std::string pupil = b.form.PupilName, label = b.form.Caption(ControlId::Label4),
                         pattern = b.form.FilePattern();
       const int16_t signedIn = b.form.SignedIn, matches = b.form.CardMatchCount;
-      const auto files = b.disk.RegularFiles();
+      const auto files = b.FolderFiles();
       b.SignInAs(c.typed);
       EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{c.message}) << c.name;
       ASSERT_EQ(b.dialogs.shown.size(), 2u) << c.name;
@@ -100,7 +100,7 @@ TEST(SignIn, BadNamesAreRefusedAndChangeNothing) {
       EXPECT_EQ(b.form.Caption(ControlId::Label4), label) << c.name;
       EXPECT_EQ(b.form.FilePattern(), pattern) << c.name;
       EXPECT_EQ(b.form.CardMatchCount, matches) << c.name;
-      EXPECT_EQ(b.disk.RegularFiles(), files) << c.name;
+      EXPECT_EQ(b.FolderFiles(), files) << c.name;
     }
   }
 }
@@ -153,7 +153,7 @@ TEST(SignIn, AStrangeCardIsReplacedAndThenTheMessageTellsOfIt) {
   EXPECT_EQ(b.dialogs.MessagesUtf8(), std::vector<std::string>{StrangeCardText("Owl")});
   EXPECT_EQ(b.form.CardMatchCount, 1);
   EXPECT_EQ(b.folder.Read("Owl.xls"), Bytes(Card("Owl", {})));
-  EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+  EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
 }
 
 TEST(SignIn, ARefusedNameKeepsTheDrillsOnTheEarlierCard) {
@@ -164,7 +164,7 @@ TEST(SignIn, ARefusedNameKeepsTheDrillsOnTheEarlierCard) {
   EXPECT_EQ(b.form.Caption(ControlId::Label4), "Owl");
   b.Drill("after refusals");
   EXPECT_EQ(b.CardLines(), Card("Owl", {SampleRow("after refusals")}));
-  EXPECT_EQ(b.disk.RegularFiles(), std::vector<std::string>{"Owl.xls"});
+  EXPECT_EQ(b.FolderFiles(), std::vector<std::string>{"Owl.xls"});
 }
 
 TEST(SignIn, AnotherNameMovesTheDrillsToItsCard) {

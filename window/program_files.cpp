@@ -1,0 +1,15 @@
+#include "window/program_files.h"
+
+#include "card/card_names.h"
+#include "runtime/codes.h"
+#include "runtime/folder_lock.h"
+#include "settings/settings_file.h"
+
+namespace tq {
+
+bool IsProgramFileName(std::string_view name) {
+  return MayPassForACard(name) || IsSettingsFileName(name) ||
+         LatinLower(name) == kFolderLockFileName;
+}
+
+}  // namespace tq
