@@ -144,7 +144,9 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
   if (yesNo || style == MessageStyle::Critical) box.setIcon(QMessageBox::Critical);
   if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    // The only question is whether to throw a drill away: Enter and Space, a key pressed once
+    // too often after an emptied answer, keep it; Yes takes a deliberate choice.
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
   } else {
     box.setStandardButtons(QMessageBox::Ok);
