@@ -34,6 +34,9 @@ bool AnswerIsRight(const std::string& answer, float correctAnswer);
 // reads as 0.
 double PercentRight(int16_t correctCount, double problemCount);
 
+// The summary's time: the elapsed seconds cut to tenths in single precision, as a number text.
+std::string SummarySeconds(float elapsedSeconds);
+
 // The three-line summary, its lines joined by a lone carriage return.
 std::string SummaryText(const std::string& problemCountText, float elapsedSeconds,
                         int16_t correctCount, double percent);

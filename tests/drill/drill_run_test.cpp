@@ -309,9 +309,13 @@ TEST_P(JudgeTable, JudgesAsFloatsAndNamesTheValue) {
   EXPECT_EQ(verdict.text, W(c.wrongMessage ? c.wrongMessage : "Правильно !!!"));
   EXPECT_EQ(verdict.style, MessageStyle::Plain);
   EXPECT_EQ(verdict.title, "zolv");
-  // A screen reader hears the verdict in words; the summary is read as it stands.
+  // A screen reader hears the verdict and the summary in words.
   EXPECT_EQ(verdict.spokenAs, VerdictInWords(c.wrongMessage == nullptr, h.form.CorrectAnswer));
-  EXPECT_EQ(h.dialogs.shown[2].spokenAs, "");
+  EXPECT_EQ(h.dialogs.shown[2].spokenAs,
+            W(c.wrongMessage ? "Вы решили один пример за ноль секунд. Правильно решено ноль, ноль "
+                               "процентов"
+                             : "Вы решили один пример за ноль секунд. Правильно решено один, сто "
+                               "процентов"));
   EXPECT_EQ(h.form.CorrectCount, c.wrongMessage ? 0 : 1);
 }
 

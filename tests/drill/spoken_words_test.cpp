@@ -81,6 +81,47 @@ TEST_P(ProblemWords, SaysTheProblemInRussian) {
 INSTANTIATE_TEST_SUITE_P(Spoken, ProblemWords, testing::ValuesIn(kProblems),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SummaryCase {
+  const char* name;
+  const char *problems, *seconds, *right, *percent;
+  const char* words;
+};
+
+TEST(Spoken, SummaryGivesEachNumberItsNounsForm) {
+  const SummaryCase cases[] = {
+      {"decimal time", "3", " 17.2", " 2", " 66",
+       "Вы решили три примера за семнадцать целых две десятых секунды. Правильно решено два, "
+       "шестьдесят шесть процентов"},
+      {"one of each", "1", " 1", " 1", " 1",
+       "Вы решили один пример за одну секунду. Правильно решено один, один процент"},
+      {"many", "10", " 83.4", " 8", " 80",
+       "Вы решили десять примеров за восемьдесят три целых четыре десятых секунды. Правильно "
+       "решено восемь, восемьдесят процентов"},
+      {"teens take the many form", "11", " 12", " 11", " 12",
+       "Вы решили одиннадцать примеров за двенадцать секунд. Правильно решено одиннадцать, "
+       "двенадцать процентов"},
+      {"twenty-one, a tenth", "21", " 21.1", " 0", " 0",
+       "Вы решили двадцать один пример за двадцать одну целую одну десятую секунды. Правильно "
+       "решено ноль, ноль процентов"},
+      {"no whole seconds", "2", " .5", " 2", " 100",
+       "Вы решили два примера за ноль целых пять десятых секунды. Правильно решено два, сто "
+       "процентов"},
+      {"fractional count", "2.5", " 4", " 2", " 80",
+       "Вы решили две целых пять десятых примера за четыре секунды. Правильно решено два, "
+       "восемьдесят процентов"},
+      {"past midnight", "-3", "-86382.8", " 0", " 0",
+       "Вы решили минус три примера за минус восемьдесят шесть тысяч триста восемьдесят две "
+       "целых восемь десятых секунды. Правильно решено ноль, ноль процентов"},
+      {"count that is no number", "abc", " 0", " 0", " 0",
+       "Вы решили abc примеров за ноль секунд. Правильно решено ноль, ноль процентов"},
+  };
+  for (const SummaryCase& c : cases) {
+    const std::string words = Utf8FromCp1251(SummaryInWords(c.problems, c.seconds, c.right, c.percent));
+    EXPECT_EQ(words, c.words) << c.name;
+    EXPECT_EQ(words.find_first_of("0123456789()%"), std::string::npos) << c.name;
+  }
+}
+
 TEST(Spoken, VerdictNamesTheRightValue) {
   EXPECT_EQ(VerdictInWords(true, 15), W("Верно"));
   EXPECT_EQ(VerdictInWords(false, -1748.15f),
