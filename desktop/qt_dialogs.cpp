@@ -124,6 +124,19 @@ QtDialogs::QtDialogs() { UseFixedLook(); }
 
 MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style,
                                      const std::string& title) {
+  const bool yesNo = style == MessageStyle::CriticalYesNo;
+  // A box has no icon until it is given one.
+  return ShowBox(text, yesNo || style == MessageStyle::Critical ? QMessageBox::Critical
+                                                                : QMessageBox::NoIcon,
+                 yesNo, title);
+}
+
+void QtDialogs::ShowInformation(const std::string& text, const std::string& title) {
+  ShowBox(text, QMessageBox::Information, false, title);
+}
+
+MessageAnswer QtDialogs::ShowBox(const std::string& text, int icon, bool yesNo,
+                                 const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
   box.setWindowFlags(kDialogFlags);
@@ -139,9 +152,8 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
       label->setAccessibleName(words);
   }
-  const bool yesNo = style == MessageStyle::CriticalYesNo;
-  // A box has no icon until it is given one (each change builds its layout anew).
-  if (yesNo || style == MessageStyle::Critical) box.setIcon(QMessageBox::Critical);
+  // Each change builds the box's layout anew.
+  if (icon != QMessageBox::NoIcon) box.setIcon(static_cast<QMessageBox::Icon>(icon));
   if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     // The only question is whether to throw a drill away: Enter and Space, a key pressed once
