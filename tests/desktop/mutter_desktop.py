@@ -167,7 +167,8 @@ def through_x(binary, places):
         check_prompt_holds_problem(app, frame, "through X")
         program.key("Escape")
         wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
-        program.key("Return")
+        program.key("Tab")  # from "Нет", the default, to "Да"
+        program.key("space")
         wait_for("the drill to end", lambda: not top_level(app, "alert"))
 
     one("in a drill the answer prompt holds the problem shown in the display", prompt)
@@ -229,7 +230,8 @@ def natively(binary):
         check_prompt_holds_problem(app, frame, "natively")
         keys.press("Escape")
         wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
-        keys.press("Return")
+        keys.press("Tab")  # from "Нет", the default, to "Да"
+        keys.press("space")
         wait_for("the drill to end", lambda: not top_level(app, "dialog", "Tallyquin")
                  and not top_level(app, "alert"))
         print("ok: natively, a drill starts by keys and its prompt holds the problem")
