@@ -29,7 +29,8 @@ namespace {
 
 using namespace tq::report;
 
-constexpr const char* kUsage = "usage: tallyquin-report [--open] [--out FILE.html] [FOLDER...]\n";
+constexpr const char* kUsage =
+    "usage: tallyquin-report [--open] [--pupil-page] [--out FILE.html] [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -37,11 +38,13 @@ constexpr const char* kOptions =
     "\n"
     "  --open           open the page in the desktop's browser when written\n"
     "  --out FILE.html  write the page to FILE.html and the table beside it\n"
+    "  --pupil-page     a pupil's own page of their own folder, titled \"Мои результаты\"\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
 struct Options {
   bool open = false;
+  bool ownResults = false;  // --pupil-page
   std::string page;  // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
 };
@@ -53,6 +56,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     const std::string arg = argv[i];
     if (arg == "--open") {
       options.open = true;
+    } else if (arg == "--pupil-page") {
+      options.ownResults = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
     } else if (arg == "--") {
@@ -130,7 +135,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const ClassReport report = ReadClass(options->folders);
+  ClassReport report = ReadClass(options->folders);
+  report.ownResults = options->ownResults;
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
