@@ -46,7 +46,7 @@ install(FILES ${tq_packaging}/tallyquin.conf DESTINATION /etc/tallyquin COMPONEN
 # time stamp inside, so that the package is the same whenever it is built).
 set(tq_compressed)
 foreach(page tallyquin tallyquin-launch tallyquin-report tallyquin-report-launch tallyquin-sheet
-             tallyquin-sheet-launch)
+             tallyquin-sheet-launch tallyquin-results-launch)
   list(APPEND tq_compressed man/${page}.1)
 endforeach()
 list(APPEND tq_compressed changelog)
