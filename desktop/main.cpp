@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
   // second start can bring it forward, none of which Wayland lets a program do. Natively on
   // Wayland only where there is no X server. A platform the user chose stands.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-    if (const auto platforms = tq::desktop::PlatformsFor(!qEnvironmentVariableIsEmpty("DISPLAY"),
-                                                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+    if (const auto platforms =
+            tq::desktop::PlatformsFor(!qEnvironmentVariableIsEmpty("DISPLAY"),
+                                      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
       qputenv("QT_QPA_PLATFORM", *platforms);
   QApplication app(argc, argv);
   tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English

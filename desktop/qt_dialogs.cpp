@@ -126,9 +126,9 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
                                      const std::string& title) {
   const bool yesNo = style == MessageStyle::CriticalYesNo;
   // A box has no icon until it is given one.
-  return ShowBox(text, yesNo || style == MessageStyle::Critical ? QMessageBox::Critical
-                                                                : QMessageBox::NoIcon,
-                 yesNo, title);
+  return ShowBox(
+      text, yesNo || style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+      yesNo, title);
 }
 
 void QtDialogs::ShowInformation(const std::string& text, const std::string& title) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the program settles before it makes its QApplication: --help and --version, printed
 // without opening a window, a start with no display to open the window on, which ends with
-// one line instead of Qt's abort, and which of the session's displays Qt tries. Everything else on the command line is left to Qt.
+// one line instead of Qt's abort, and which of the session's displays Qt tries. Everything else on
+// the command line is left to Qt.
 
 #include <optional>
 

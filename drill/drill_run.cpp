@@ -39,8 +39,9 @@ std::string SummaryText(const std::string& problemCountText, float elapsedSecond
                         int16_t correctCount, double percent) {
   const std::string lineBreak = CharFromCode(13);
   return Cp1251("Вы решили ") + problemCountText + Cp1251(" примеров") + lineBreak + Cp1251("за ") +
-         SummarySeconds(elapsedSeconds) + Cp1251(" секунд...") + lineBreak + Cp1251("Правильно решено") +
-         SignedNumberText(correctCount) + "  (" + SignedNumberText(percent) + "%).";
+         SummarySeconds(elapsedSeconds) + Cp1251(" секунд...") + lineBreak +
+         Cp1251("Правильно решено") + SignedNumberText(correctCount) + "  (" +
+         SignedNumberText(percent) + "%).";
 }
 
 void Command2_Click(Context& context) {

@@ -156,7 +156,8 @@ enum class Case { Nominative, Accusative };
 // The digits' last two as a number, for the choice of a form.
 int LastTwo(std::string_view digits) {
   int n = 0;
-  for (const char c : digits.substr(digits.size() > 2 ? digits.size() - 2 : 0)) n = n * 10 + (c - '0');
+  for (const char c : digits.substr(digits.size() > 2 ? digits.size() - 2 : 0))
+    n = n * 10 + (c - '0');
   return n;
 }
 
@@ -166,8 +167,8 @@ void AppendWholeAs(std::string& out, std::string_view digits, bool feminine, Cas
   AppendWhole(words, digits);
   if (feminine) {
     const std::string_view one = grammatical == Case::Accusative ? "одну" : "одна";
-    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"один", one},
-                                   {"два", "две"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string_view, std::string_view>{"один", one}, {"два", "две"}}) {
       const std::string_view tail = std::string_view(words).substr(
           words.size() >= from.size() ? words.size() - from.size() : 0);
       const size_t at = words.size() - from.size();

@@ -45,7 +45,7 @@ constexpr const char* kOptions =
 struct Options {
   bool open = false;
   bool ownResults = false;  // --pupil-page
-  std::string page;  // empty: Итоги.html in the first folder
+  std::string page;         // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
 };
 

@@ -21,8 +21,7 @@ TEST(StartOptions, TriesXOnlyWhereThereIsAnXDisplay) {
   };
   for (const auto& c : cases) {
     const auto platforms = PlatformsFor(c.x, c.wayland);
-    EXPECT_EQ(platforms ? std::string(*platforms) : "(none)",
-              c.platforms ? c.platforms : "(none)")
+    EXPECT_EQ(platforms ? std::string(*platforms) : "(none)", c.platforms ? c.platforms : "(none)")
         << "X " << c.x << ", Wayland " << c.wayland;
   }
 }

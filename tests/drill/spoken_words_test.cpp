@@ -116,7 +116,8 @@ TEST(Spoken, SummaryGivesEachNumberItsNounsForm) {
        "Вы решили abc примеров за ноль секунд. Правильно решено ноль, ноль процентов"},
   };
   for (const SummaryCase& c : cases) {
-    const std::string words = Utf8FromCp1251(SummaryInWords(c.problems, c.seconds, c.right, c.percent));
+    const std::string words =
+        Utf8FromCp1251(SummaryInWords(c.problems, c.seconds, c.right, c.percent));
     EXPECT_EQ(words, c.words) << c.name;
     EXPECT_EQ(words.find_first_of("0123456789()%"), std::string::npos) << c.name;
   }
