@@ -47,7 +47,13 @@ class SignInLabelAccessible final : public QAccessibleWidget {
   ClickLabel* label_;
 };
 
+// The property that marks a window spoken as words of its own (SpeakWindowAs).
+constexpr const char* kSpokenProperty = "tqSpokenAs";
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
+  if (auto* widget = qobject_cast<QWidget*>(object);
+      widget && widget->isWindow() && widget->property(kSpokenProperty).toBool())
+    return new WindowAccessible(widget);
   if (className == QLatin1StringView(ClickLabel::staticMetaObject.className())) {
     if (auto* label = qobject_cast<ClickLabel*>(object); label && label->pressable())
       return new SignInLabelAccessible(label);
@@ -66,6 +72,17 @@ void InstallAccessibleInterfaces() {
     return true;
   }();
   (void)installed;
+}
+
+void SpeakWindowAs(QWidget* window, const QString& words) {
+  InstallAccessibleInterfaces();
+  window->setProperty(kSpokenProperty, true);
+  // An interface made before the mark (a change of the window's texts makes one) would keep its
+  // old role: dropped, the next question builds it anew.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(window))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  window->setAccessibleName(words);
+  window->setAccessibleDescription(words);
 }
 
 void DescribeControl(QWidget* widget, ControlId id) {

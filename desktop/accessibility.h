@@ -7,6 +7,7 @@
 
 #include <Qt>
 
+class QString;
 class QWidget;
 
 namespace tq::desktop {
@@ -17,6 +18,11 @@ inline constexpr Qt::Key kSignInKey = Qt::Key_F2;
 // Installs the accessible interfaces of the main window and the sign-in labels; once a
 // process, before the first screen reader asks.
 void InstallAccessibleInterfaces();
+
+// Makes a dialog heard as `words` alone: a window named and described by them, not an alert
+// that a screen reader announces by its role and title ("zolv") before its text. The title bar
+// still shows the title.
+void SpeakWindowAs(QWidget* window, const QString& words);
 
 // Gives the control's widget its accessible name and description (none where the widget's own
 // text serves as its name, as on the buttons).

@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
   // window opens at the screen's top-left corner, its keeper sees and undoes a drag, and a
   // second start can bring it forward, none of which Wayland lets a program do. Natively on
   // Wayland only where there is no X server. A platform the user chose stands.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (const auto platforms =
+            tq::desktop::PlatformsFor(!qEnvironmentVariableIsEmpty("DISPLAY"),
+                                      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+      qputenv("QT_QPA_PLATFORM", *platforms);
   const std::optional<std::string> message = tq::desktop::MessageToShow(argc, argv);
   QApplication app(argc, argv);
   tq::desktop::InstallQtTranslation(app);  // without it the standard buttons stay English
@@ -36,8 +40,7 @@ int main(int argc, char** argv) {
   if (folderLock.state() == tq::FolderLock::State::HeldElsewhere) {
     if (!tq::desktop::AskToComeForward(address, tq::desktop::ActivationTokenOfThisStart())) {
       tq::desktop::QtDialogs dialogs;
-      dialogs.ShowMessage(tq::Cp1251(tq::kAlreadyOpenText), tq::MessageStyle::Critical,
-                          tq::kProgramTitle);
+      dialogs.ShowInformation(tq::Cp1251(tq::kAlreadyOpenText), tq::kProgramTitle);
     }
     return 0;
   }

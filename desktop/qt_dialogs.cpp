@@ -1,5 +1,6 @@
 #include "desktop/qt_dialogs.h"
 
+#include "desktop/accessibility.h"
 #include "desktop/fixed_look.h"
 #include "desktop/qt_text.h"
 #include "desktop/twips.h"
@@ -88,9 +89,8 @@ PromptDialog::PromptDialog(const QString& prompt, const QString& title, const QS
     problemLine->setText(problem.text);
     // A long problem breaks after its signs' blanks rather than widening the dialog.
     problemLine->setWordWrap(true);
+    // Heard once, in words, as the dialog opens: a reader says a dialog's loose lines then.
     problemLine->setAccessibleName(problem.words);
-    setAccessibleDescription(problem.words);
-    edit_->setAccessibleDescription(problem.words);
   }
 
   auto* buttons =
@@ -124,6 +124,19 @@ QtDialogs::QtDialogs() { UseFixedLook(); }
 
 MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style,
                                      const std::string& title) {
+  const bool yesNo = style == MessageStyle::CriticalYesNo;
+  // A box has no icon until it is given one.
+  return ShowBox(
+      text, yesNo || style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+      yesNo, title);
+}
+
+void QtDialogs::ShowInformation(const std::string& text, const std::string& title) {
+  ShowBox(text, QMessageBox::Information, false, title);
+}
+
+MessageAnswer QtDialogs::ShowBox(const std::string& text, int icon, bool yesNo,
+                                 const std::string& title) {
   const ReactivateAfter reactivate(parent_);
   QMessageBox box(parent_);
   box.setWindowFlags(kDialogFlags);
@@ -131,20 +144,21 @@ MessageAnswer QtDialogs::ShowMessage(const std::string& text, MessageStyle style
   box.setWindowTitle(QStringFromCp1251(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayLines(QStringFromCp1251(text)));
-  // A verdict is numbers and signs; a screen reader reads the box's text label, so that label
-  // is named by the words, and they describe the box.
+  // A verdict or the summary is numbers and signs: the box is heard as its words alone, and
+  // its text label is named by them for a reader that walks the box's parts.
   if (const QString words = QStringFromCp1251(std::exchange(nextMessageWords_, {}));
       !words.isEmpty()) {
-    box.setAccessibleDescription(words);
+    SpeakWindowAs(&box, words);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
       label->setAccessibleName(words);
   }
-  const bool yesNo = style == MessageStyle::CriticalYesNo;
-  // A box has no icon until it is given one (each change builds its layout anew).
-  if (yesNo || style == MessageStyle::Critical) box.setIcon(QMessageBox::Critical);
+  // Each change builds the box's layout anew.
+  if (icon != QMessageBox::NoIcon) box.setIcon(static_cast<QMessageBox::Icon>(icon));
   if (yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    // The only question is whether to throw a drill away: Enter and Space, a key pressed once
+    // too often after an emptied answer, keep it; Yes takes a deliberate choice.
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);  // Escape and the close button answer No
   } else {
     box.setStandardButtons(QMessageBox::Ok);

@@ -64,8 +64,12 @@ class QtDialogs final : public Dialogs {
   std::string AskText(const std::string& prompt, const std::string& title,
                       const std::string& defaultText, std::optional<ScreenPoint> position) override;
   void SayNextMessageAs(const std::string& words) override { nextMessageWords_ = words; }
+  // A message that tells, warns of nothing: the information icon and OK, modal as the others.
+  void ShowInformation(const std::string& text, const std::string& title);
 
  private:
+  MessageAnswer ShowBox(const std::string& text, int icon, bool yesNo, const std::string& title);
+
   QPointer<QWidget> parent_;
   std::function<AskedProblem()> problem_;
   std::string nextMessageWords_;

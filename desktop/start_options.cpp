@@ -58,4 +58,10 @@ std::optional<std::string> MessageToShow(int argc, char** argv) {
   return std::nullopt;
 }
 
+std::optional<const char*> PlatformsFor(bool xDisplay, bool waylandDisplay) {
+  if (xDisplay) return "xcb;wayland";
+  if (waylandDisplay) return "wayland";
+  return std::nullopt;
+}
+
 }  // namespace tq::desktop

@@ -30,14 +30,18 @@ double PercentRight(int16_t correctCount, double problemCount) {
   return percent == 0 ? 0 : percent;  // no minus zero from a negative count
 }
 
+std::string SummarySeconds(float elapsedSeconds) {
+  // The time cut to tenths of a second, in single precision.
+  return SignedNumberText(FloorOf(elapsedSeconds * 10.0f) / 10.0f);
+}
+
 std::string SummaryText(const std::string& problemCountText, float elapsedSeconds,
                         int16_t correctCount, double percent) {
   const std::string lineBreak = CharFromCode(13);
-  // The time cut to tenths of a second, in single precision.
-  const float tenths = FloorOf(elapsedSeconds * 10.0f) / 10.0f;
   return Cp1251("Вы решили ") + problemCountText + Cp1251(" примеров") + lineBreak + Cp1251("за ") +
-         SignedNumberText(tenths) + Cp1251(" секунд...") + lineBreak + Cp1251("Правильно решено") +
-         SignedNumberText(correctCount) + "  (" + SignedNumberText(percent) + "%).";
+         SummarySeconds(elapsedSeconds) + Cp1251(" секунд...") + lineBreak +
+         Cp1251("Правильно решено") + SignedNumberText(correctCount) + "  (" +
+         SignedNumberText(percent) + "%).";
 }
 
 void Command2_Click(Context& context) {
@@ -91,6 +95,9 @@ void Command2_Click(Context& context) {
 
   const double percent = PercentRight(form.CorrectCount, settings.Problems());
   const float elapsed = services.SecondsSinceMidnight() - startSeconds;
+  services.SayNextMessageAs(SummaryInWords(settings.ProblemsAsTyped(), SummarySeconds(elapsed),
+                                           SignedNumberText(form.CorrectCount),
+                                           SignedNumberText(percent)));
   services.ShowMessage(SummaryText(settings.ProblemsAsTyped(), elapsed, form.CorrectCount, percent),
                        MessageStyle::Plain);
   if (cardBegun)

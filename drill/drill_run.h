@@ -45,6 +45,9 @@ std::string WrongAnswerText(const Decimal& correctAnswer, const std::string& ans
 // reads as 0.
 double PercentRight(int16_t correctCount, double problemCount);
 
+// The summary's time: the elapsed seconds cut to tenths in single precision, as a number text.
+std::string SummarySeconds(float elapsedSeconds);
+
 // The three-line summary, its lines joined by a lone carriage return.
 std::string SummaryText(const std::string& problemCountText, float elapsedSeconds,
                         int16_t correctCount, double percent);

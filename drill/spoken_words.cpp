@@ -144,6 +144,92 @@ bool TakeText(std::string_view text, size_t& at, std::string_view word) {
   return true;
 }
 
+// How a number goes with its noun: the forms after 1, after 2 to 4 and after the rest
+// (and after a decimal), and whether the number itself is feminine ("одна секунда").
+struct Noun {
+  std::string_view one, few, many, fraction;
+  bool feminine;
+};
+
+enum class Case { Nominative, Accusative };
+
+// The digits' last two as a number, for the choice of a form.
+int LastTwo(std::string_view digits) {
+  int n = 0;
+  for (const char c : digits.substr(digits.size() > 2 ? digits.size() - 2 : 0))
+    n = n * 10 + (c - '0');
+  return n;
+}
+
+// "один", "два" or their feminine forms, in the nominative or accusative, at the words' end.
+void AppendWholeAs(std::string& out, std::string_view digits, bool feminine, Case grammatical) {
+  std::string words;
+  AppendWhole(words, digits);
+  if (feminine) {
+    const std::string_view one = grammatical == Case::Accusative ? "одну" : "одна";
+    for (const auto& [from, to] :
+         {std::pair<std::string_view, std::string_view>{"один", one}, {"два", "две"}}) {
+      const std::string_view tail = std::string_view(words).substr(
+          words.size() >= from.size() ? words.size() - from.size() : 0);
+      const size_t at = words.size() - from.size();
+      if (tail == from && (at == 0 || words[at - 1] == ' ')) {
+        words.replace(at, from.size(), to);
+        break;
+      }
+    }
+  }
+  Append(out, words);
+}
+
+std::string_view FormAfter(int lastTwo, std::string_view one, std::string_view few,
+                           std::string_view many) {
+  if (lastTwo % 100 >= 11 && lastTwo % 100 <= 19) return many;
+  if (lastTwo % 10 == 1) return one;
+  if (lastTwo % 10 >= 2 && lastTwo % 10 <= 4) return few;
+  return many;
+}
+
+// A number as the program writes it (" 17.2", "-3", " .5") with its noun, in words: a decimal
+// as "целых" and "десятых", "сотых"...; false when the text is no number of that kind.
+bool AppendCounted(std::string& out, std::string_view text, const Noun& noun, Case grammatical) {
+  static constexpr std::string_view kParts[][2] = {
+      {"десятая", "десятых"},         {"сотая", "сотых"},
+      {"тысячная", "тысячных"},       {"десятитысячная", "десятитысячных"},
+      {"стотысячная", "стотысячных"}, {"миллионная", "миллионных"}};
+  size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  const bool negative = TakeText(text, at, "-");
+  std::string_view whole = TakeDigits(text, at);
+  std::string_view fraction;
+  if (TakeText(text, at, ".")) fraction = TakeDigits(text, at);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  while (at < text.size() && text[at] == ' ') ++at;
+  if ((whole.empty() && fraction.empty()) || at != text.size() ||
+      fraction.size() > std::size(kParts))
+    return false;
+  if (whole.empty()) whole = "0";
+  std::string words;
+  if (negative) Append(words, "минус");
+  const bool accusative = grammatical == Case::Accusative;
+  if (fraction.empty()) {
+    AppendWholeAs(words, whole, noun.feminine, grammatical);
+    Append(words, FormAfter(LastTwo(whole), noun.one, noun.few, noun.many));
+  } else {
+    // "целая" and the parts are feminine, whatever the noun.
+    AppendWholeAs(words, whole, true, grammatical);
+    Append(words, FormAfter(LastTwo(whole), accusative ? "целую" : "целая", "целых", "целых"));
+    AppendWholeAs(words, fraction, true, grammatical);
+    const auto& part = kParts[fraction.size() - 1];
+    const bool single = FormAfter(LastTwo(fraction), "1", "", "") == "1";
+    Append(words, single ? (accusative ? std::string(part[0].substr(0, part[0].size() - 4)) + "ую"
+                                       : std::string(part[0]))
+                         : std::string(part[1]));
+    Append(words, noun.fraction);
+  }
+  Append(out, words);
+  return true;
+}
+
 }  // namespace
 
 std::string NumberInWords(const std::string& number) {
@@ -161,6 +247,27 @@ std::string NumberInWords(const std::string& number) {
   }
   while (at < text.size() && text[at] == ' ') ++at;
   return at == text.size() ? Cp1251(out) : std::string();
+}
+
+std::string SummaryInWords(const std::string& problems, const std::string& seconds,
+                           const std::string& right, const std::string& percent) {
+  static constexpr Noun kProblems{"пример", "примера", "примеров", "примера", false};
+  static constexpr Noun kSeconds{"секунду", "секунды", "секунд", "секунды", true};
+  static constexpr Noun kPercent{"процент", "процента", "процентов", "процента", false};
+  static constexpr Noun kBare{"", "", "", "", false};
+  std::string out = "Вы решили";
+  // The count as the pupil typed it; said as it stands when it is no number.
+  if (!AppendCounted(out, problems, kProblems, Case::Accusative)) {
+    Append(out, Utf8FromCp1251(problems));
+    Append(out, "примеров");
+  }
+  Append(out, "за");
+  if (!AppendCounted(out, seconds, kSeconds, Case::Accusative)) Append(out, "секунд");
+  out += ". Правильно решено";
+  if (!AppendCounted(out, right, kBare, Case::Nominative)) Append(out, "ноль");
+  out += ",";
+  if (!AppendCounted(out, percent, kPercent, Case::Nominative)) Append(out, "ноль процентов");
+  return Cp1251(out);
 }
 
 std::string ProblemInWords(const std::string& problem) {

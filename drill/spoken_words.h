@@ -15,6 +15,14 @@ namespace tq {
 // as "умножить на десять в степени". Empty when the text is no number.
 std::string NumberInWords(const std::string& number);
 
+// The drill's summary in words, from the number texts it shows (the problem count as typed, the
+// seconds cut to tenths, the right answers, the percentage), each followed by its noun in the
+// Russian form the number asks for, a decimal read as a fraction ("за семнадцать целых две
+// десятых секунды"): "Вы решили три примера за ... секунды. Правильно решено два, шестьдесят
+// шесть процентов". A count that is no number is said as typed.
+std::string SummaryInWords(const std::string& problems, const std::string& seconds,
+                           const std::string& right, const std::string& percent);
+
 // A problem as the generator writes it ("- 6*4+ 4*1="), in words: "минус шесть умножить на
 // четыре плюс четыре умножить на один равно"; a quotient reads "разделить на". Empty when the
 // text is not a problem, as when the pupil has typed over the display.

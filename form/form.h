@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "form/layout.h"
@@ -101,6 +102,13 @@ class Form {
   }
   // Puts the focus on `id` without running anything; the window core runs the handlers.
   void PlaceFocus(ControlId id);
+
+  // Where the window keeper's disabling moved the focus from, and to, while it slides the
+  // window back: the keeper gives the focus back when it enables the controls again.
+  struct DisplacedFocus {
+    ControlId from, to;
+  };
+  std::optional<DisplacedFocus> KeeperDisplacedFocus;
 
   void SetObserver(FormObserver* observer) { observer_ = observer ? observer : &silent_; }
 

@@ -29,7 +29,7 @@ const std::array<ControlLayout, kControlCount> kLayout = {{
   {ControlId::Label3,   "Label3",   K::Label,    3840, 1200,  495, 255, "Вы:",                                             14, true,  true,  false, A::Right,  B::None,   0x00C0C0FFu, none,       true},
   {ControlId::Label4,   "Label4",   K::Label,    4320, 1200, 1815, 255, "Инкогнито",                                       15, true,  true,  false, A::Center, B::None,   0x00C0C0FFu, none,       true},
   {ControlId::File1,    "File1",    K::FileList, 6360,  480, 1095, 675, "",                                                16, true,  false, false, A::Left,   B::None,   none,        none,       false},
-  {ControlId::Label5,   "Label5",   K::Label,     120, 3000, 7215, 255, "Tallyquin — тренажёр устного счёта для одного ученика", 17, true, true, false, A::Left, B::None, 0x00E0E0E0u, 0x00808080u, false},
+  {ControlId::Label5,   "Label5",   K::Label,     120, 3000, 7215, 255, "Tallyquin — тренажёр устного счёта для одного ученика", 17, true, true, false, A::Left, B::None, 0x00E0E0E0u, 0x00595959u, false},
   {ControlId::Line1,    "Line1",    K::Line,      120, 1680, 7200,   0, "",                                                -1, true,  true,  false, A::Left,   B::None,   none,        none,       false},
   {ControlId::Timer1,   "Timer1",   K::Timer,       0,    0,    0,   0, "",                                                -1, true,  false, false, A::Left,   B::None,   none,        none,       false},
 }};

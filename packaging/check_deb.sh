@@ -41,9 +41,11 @@ usr/bin/tallyquin
 usr/bin/tallyquin-launch
 usr/bin/tallyquin-report
 usr/bin/tallyquin-report-launch
+usr/bin/tallyquin-results-launch
 usr/bin/tallyquin-sheet
 usr/bin/tallyquin-sheet-launch
 usr/share/applications/tallyquin-report.desktop
+usr/share/applications/tallyquin-results.desktop
 usr/share/applications/tallyquin-sheet.desktop
 usr/share/applications/tallyquin.desktop
 usr/share/doc-base/tallyquin-pupil-and-teacher
@@ -60,6 +62,7 @@ usr/share/lintian/overrides/tallyquin
 usr/share/man/man1/tallyquin-launch.1.gz
 usr/share/man/man1/tallyquin-report-launch.1.gz
 usr/share/man/man1/tallyquin-report.1.gz
+usr/share/man/man1/tallyquin-results-launch.1.gz
 usr/share/man/man1/tallyquin-sheet-launch.1.gz
 usr/share/man/man1/tallyquin-sheet.1.gz
 usr/share/man/man1/tallyquin.1.gz
@@ -249,6 +252,25 @@ reports="$work/teacher/Итоги Tallyquin"
 [ -z "$(ls -A "$work/teacher/Tallyquin")" ] || fail "the report entry wrote into ~/Tallyquin"
 [ "$(cat "$work/opened" 2>/dev/null)" = "$reports/Итоги.html" ] ||
   fail "the report entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
+
+# The entry «Мои результаты»: its command writes the page of ~/Tallyquin alone into
+# $XDG_CACHE_HOME/tallyquin, made for the user alone, never into ~/Tallyquin, and opens it.
+entry="$root/usr/share/applications/tallyquin-results.desktop"
+desktop-file-validate "$entry" || fail "the results' menu entry does not validate"
+[ "$(value 'Name\[ru\]')" = "Мои результаты" ] || fail "results entry Name[ru]: $(value 'Name\[ru\]')"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "results entry Exec names no installed program: $exec_name"
+rm -f "$work/opened"
+HOME="$work/teacher" XDG_CACHE_HOME="$work/cache" PATH="$work/opener:$PATH" \
+  "$root/usr/bin/$exec_name" >"$work/results.log" 2>&1 ||
+  { cat "$work/results.log" >&2; fail "the results entry failed"; }
+own="$work/cache/tallyquin/Мои результаты.html"
+[ -f "$own" ] || fail "the results entry wrote no page $own"
+[ "$(stat -c %a "$work/cache/tallyquin")" = 700 ] ||
+  fail "the results' folder is $(stat -c %a "$work/cache/tallyquin")"
+[ -z "$(ls -A "$work/teacher/Tallyquin")" ] || fail "the results entry wrote into ~/Tallyquin"
+[ "$(cat "$work/opened" 2>/dev/null)" = "$own" ] ||
+  fail "the results entry did not open the page: $(cat "$work/opened" 2>/dev/null)"
 
 # The third entry, "Листы заданий": its command writes the worksheets for the teacher's folder
 # (~/Tallyquin, with no report-folder set) with the unpacked program and opens them.

@@ -217,4 +217,23 @@ as "$teacher" "$bin/tallyquin-report-launch" >/dev/null 2>"$work/refused.err" &&
   fail "the teacher's launcher wrote the report into a class folder"
 grep -q 'одна из папок класса' "$work/refused.err" || fail "refusal said: $(cat "$work/refused.err")"
 [ -z "$(ls -A "$share/$teacher")" ] || fail "the refused report left files in $share/$teacher"
-echo "four users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class"
+# «Мои результаты» as a pupil: the report's page of that pupil's own folder alone, in the
+# pupil's cache folder, opened; nothing written into a pupil's folder, nothing of another pupil.
+snapshot >"$work/before"
+as "$pupil_a" "$bin/tallyquin-results-launch" >"$work/own.out" 2>"$work/own.err" ||
+  { cat "$work/own.err" >&2; fail "the pupil's results launcher failed"; }
+snapshot >"$work/after"
+diff -u "$work/before" "$work/after" || fail "the pupil's results changed the pupils' folders"
+own="$work/home/$pupil_a/.cache/tallyquin/Мои результаты.html"
+[ -f "$own" ] || fail "no page $own: $(cat "$work/own.out" "$work/own.err")"
+[ "$(stat -c '%U %a' "$(dirname "$own")")" = "$pupil_a 700" ] ||
+  fail "the page's folder is $(stat -c '%U %a' "$(dirname "$own")")"
+grep -q '<h1>Мои результаты</h1>' "$own" || fail "the page is not titled «Мои результаты»"
+grep -q 'id="p-Anna"' "$own" || fail "the page has no section of Anna"
+grep -q "Boris\|Dora\|$pupil_b\|$pupil_d" "$own" && fail "the pupil's page shows something of another pupil"
+table="${own%.html}.csv"
+[ "$(grep -c '^"Anna",' "$table")" = 2 ] || fail "the pupil's table holds not Anna's two rows"
+grep -q 'Boris\|Dora' "$table" && fail "the pupil's table holds another pupil's rows"
+[ "$(cat "$work/home/$pupil_a/opened")" = "$own" ] || fail "the pupil's page was not opened"
+
+echo "four users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class; a pupil's own page shows that pupil alone"

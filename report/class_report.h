@@ -99,6 +99,9 @@ struct ClassReport {
   std::vector<Folder> folders;
   std::vector<Pupil> pupils;  // by name
   std::vector<Note> notes;
+  // A pupil's own page of their own folder, «Мои результаты», rather than the class's: the same
+  // table, charts and last rows under the pupil's own title.
+  bool ownResults = false;
 
   size_t DrillCount() const;    // counted drills of all pupils
   size_t StrangeCount() const;  // cards whose rows do not count

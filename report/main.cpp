@@ -31,7 +31,8 @@ namespace {
 using namespace tq::report;
 
 constexpr const char* kUsage =
-    "usage: tallyquin-report [--open] [--out FILE.html] [--class PATTERN]... [FOLDER...]\n";
+    "usage: tallyquin-report [--open] [--pupil-page] [--out FILE.html] [--class PATTERN]...\n"
+    "                        [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -39,6 +40,7 @@ constexpr const char* kOptions =
     "\n"
     "  --open           open the page in the desktop's browser when written\n"
     "  --out FILE.html  write the page to FILE.html and the table beside it\n"
+    "  --pupil-page     a pupil's own page of their own folder, titled \"Мои результаты\"\n"
     "  --class PATTERN  read the folders PATTERN matches (an absolute path): * and ? match\n"
     "                   within a name, %u a login, whose folder must belong to that login;\n"
     "                   folders that are links are skipped; the page's folder must then be\n"
@@ -48,7 +50,8 @@ constexpr const char* kOptions =
 
 struct Options {
   bool open = false;
-  std::string page;  // empty: Итоги.html in the first folder
+  bool ownResults = false;  // --pupil-page
+  std::string page;         // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
   std::vector<std::string> patterns;  // --class
 };
@@ -60,6 +63,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     const std::string arg = argv[i];
     if (arg == "--open") {
       options.open = true;
+    } else if (arg == "--pupil-page") {
+      options.ownResults = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
     } else if (arg == "--class" && i + 1 < argc) {
@@ -177,6 +182,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  report.ownResults = options->ownResults;
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",

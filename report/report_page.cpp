@@ -308,9 +308,11 @@ std::string PageStart(const ClassReport& report, int32_t today) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-      "<title>Итоги класса</title><style>";
+      "<title>";
+  const std::string title = report.ownResults ? "Мои результаты" : "Итоги класса";
+  out += title + "</title><style>";
   out += kStyle;
-  out += "</style></head><body><h1>Итоги класса</h1><p class=\"meta\">";
+  out += "</style></head><body><h1>" + title + "</h1><p class=\"meta\">";
   out += report.folders.size() == 1 ? "Папка: " : "Папки: ";
   for (size_t f = 0; f < report.folders.size(); ++f)
     out += (f > 0 ? ", <b>" : "<b>") + FolderName(report, static_cast<uint16_t>(f)) + "</b>";

@@ -1,5 +1,7 @@
 #include "window/keeper.h"
 
+#include <utility>
+
 #include "runtime/numbers.h"
 
 namespace tq {
@@ -46,9 +48,16 @@ void Timer1_Timer(Context& context) {
   const Limits limits = LimitsOf(form);
   if (InPlace(form, limits)) {
     for (ControlId id : kGuarded) form.SetEnabled(id, true);
+    // The control the disabling took the focus from gets it back, unless the pupil has put
+    // the focus elsewhere meanwhile.
+    if (const auto displaced = std::exchange(form.KeeperDisplacedFocus, std::nullopt);
+        displaced && form.Focus() == displaced->to && form.CanTakeFocus(displaced->from))
+      form.PlaceFocus(displaced->from);
     return;
   }
+  const ControlId focus = form.Focus();
   for (ControlId id : kGuarded) form.SetEnabled(id, false);
+  if (form.Focus() != focus) form.KeeperDisplacedFocus = Form::DisplacedFocus{focus, form.Focus()};
   if (form.Left() > limits.right) form.SetLeft(KeeperStep(form.Left(), limits.right));
   if (form.Top() > limits.bottom) form.SetTop(KeeperStep(form.Top(), limits.bottom));
 }

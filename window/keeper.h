@@ -2,7 +2,8 @@
 // The window keeper: at every tick of Timer1 it slides a window dragged past the screen's
 // right edge, or lower than 2000 twips above its bottom edge, back in small steps, and keeps
 // the save and start buttons and both sign-in labels disabled until the window is in place.
-// It decides from the positions of the moment and keeps no state of its own.
+// It decides from the positions of the moment; the one thing it keeps is the control whose
+// focus its disabling moved on, which gets the focus back when the controls come back.
 
 #include "form/context.h"
 

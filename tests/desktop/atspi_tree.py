@@ -10,6 +10,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 
 import pyatspi
 from gi.repository import GLib
@@ -73,11 +74,15 @@ def is_a(acc, role, name):
         return False
 
 
-def top_level(app, role, name=None):
+def top_level(app, role, name=None, dialog=False):
+    """The app's top-level window of that role (and name); with `dialog`, one other than the
+    main window Tallyquin."""
     for acc in children(app):
-        if acc is not None and is_a(acc, role, name):
+        if acc is not None and is_a(acc, role, name) and not (dialog and acc.name == "Tallyquin"):
             return acc
     return None
+
+
 
 
 def find(root, role, name=None):
@@ -131,6 +136,52 @@ def number_words(text):
     return " ".join(w for w in words if w)
 
 
+def form_of(n, forms):
+    """The noun's form after the whole number n: after 1, after 2 to 4, or else."""
+    if 10 < n % 100 < 20 or n % 10 not in (1, 2, 3, 4):
+        return forms[2]
+    return forms[0] if n % 10 == 1 else forms[1]
+
+
+def counted_words(text, forms, feminine=False, accusative=False):
+    """A number text of the summary with its noun: a whole number takes the noun's form, tenths
+    read as "целых" and "десятых" with the noun's singular genitive (forms[1])."""
+    text = text.strip()
+    words = ["минус"] if text.startswith("-") else []
+    whole, _, tenths = text.lstrip("-").partition(".")
+    n = int(whole or "0")
+
+    def said(n, feminine):
+        ws = [w for w in whole_words(n) if w]
+        last = ws[-1]
+        if feminine and n % 100 not in (11, 12) and last in ("один", "два"):
+            ws[-1] = {"один": "одну" if accusative else "одна", "два": "две"}[last]
+        return ws
+
+    if not tenths:
+        return " ".join(words + said(n, feminine) + [form_of(n, forms)])
+    t = int(tenths)
+    one = "одну целую" if accusative else "одна целая"
+    words += said(n, True)[:-1] + [one] if n % 10 == 1 and n % 100 != 11 else said(n, True) + ["целых"]
+    if t == 1:
+        words += ["одну десятую" if accusative else "одна десятая"]
+    else:
+        words += said(t, True) + ["десятых"]
+    return " ".join(words + [forms[1]])
+
+
+def summary_words(count, seconds, right, percent):
+    return (f"Вы решили {counted_words(count, ('пример', 'примера', 'примеров'), accusative=True)}"
+            f" за {counted_words(seconds, ('секунду', 'секунды', 'секунд'), True, True)}."
+            f" Правильно решено {number_words(right)},"
+            f" {counted_words(percent, ('процент', 'процента', 'процентов'))}")
+
+
+def texts_of(root):
+    """Every name and description of a window and its parts."""
+    return [t for acc in [root] + list(descendants(root)) for t in (acc.name, acc.description)]
+
+
 def problem_words(problem):
     signs = {"- ": "минус", "+ ": "плюс", "*": "умножить на", "/": "разделить на", "=": "равно"}
     words = []
@@ -178,23 +229,72 @@ def speaks_in_words(program, env):
                   f"the display says {problem!r} in words ({display.description!r})")
             check(find(prompt, "label", words) is not None,
                   f"the prompt shows {problem!r} on a line named by its words")
-            check(prompt.description == words, f"the prompt is described by the words")
+            said = [t for t in texts_of(prompt) if words in t]
+            check(len(said) == 1, f"the prompt says the problem in one text only ({len(said)})")
             heard_signs = heard_signs or ("- " in problem and "/" in problem)
             press(find(prompt, "push button", "OK"))  # the default 0, wrong: no term is 0
-            verdict = rig.wait_for("the verdict", lambda: top_level(app, "alert"), timeout=15)
             value = problem_value(problem)
             expected = "Неверно, правильный ответ " + number_words(value)
+            # Heard as its words alone: no alert announced with its title "zolv".
+            verdict = rig.wait_for("the verdict", lambda: top_level(app, "frame", expected),
+                                   timeout=15)
             check(verdict.description == expected,
                   f"the verdict on {problem!r} is described in words ({verdict.description!r})")
+            check(top_level(app, "alert") is None, "the verdict is no alert")
             check(find(verdict, "label", expected) is not None,
                   "the verdict's text is read in words")
             heard_decimal = heard_decimal or "." in value
             press(find(verdict, "push button", "OK"))
-            rig.wait_for("the verdict closing", lambda: not top_level(app, "alert"), timeout=10)
+            rig.wait_for("the verdict closing", lambda: not top_level(app, "frame", expected),
+                         timeout=10)
             if heard_signs and heard_decimal:
                 break
         check(heard_signs and heard_decimal,
               "a problem with minus and division and a verdict with a decimal were heard")
+    finally:
+        process.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def summary_in_words(program, env):
+    """Drills of one problem until one takes a time with tenths: its summary is named and
+    described in words, with no digit and no bracket."""
+    work = tempfile.mkdtemp(prefix="tq-atspi-summary-")
+    with open(os.path.join(work, "zolv.cfg"), "wb") as f:  # 1 digit, 1 pair, 1 problem
+        f.write(bytes([101, 101, 101, 100, 100, 100]) + b"\r\nvusk\r\n")
+    process = rig.Tallyquin(program, env=env, folder=work, stdout=None, stderr=None)
+    try:
+        app = rig.wait_for("the program on the accessibility bus",
+                           lambda: application(process.pid), timeout=15)
+        frame = rig.wait_for("the window",
+                             lambda: top_level(app, "frame", "Tallyquin"), timeout=15)
+        for _ in range(5):
+            press(find(frame, "push button", "Начало"))
+            prompt = rig.wait_for("the answer prompt",
+                                  lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
+            time.sleep(0.35)  # some tenths of a second
+            press(find(prompt, "push button", "OK"))
+            verdict = rig.wait_for("the verdict", lambda: top_level(app, "frame", None, True),
+                                   timeout=15)
+            press(find(verdict, "push button", "OK"))
+            summary = rig.wait_for(
+                "the summary", lambda: (lambda w: w if w and w.name.startswith("Вы решили") else
+                                        None)(top_level(app, "frame", None, True)), timeout=15)
+            name, description = summary.name, summary.description
+            press(find(summary, "push button", "OK"))
+            rig.wait_for("the summary closing", lambda: top_level(app, "frame", None, True) is None,
+                         timeout=10)
+            # One problem, answered 0 (never right: every operand is 1 to 9), in some tenths of
+            # a second under a minute; a whole second is tried again.
+            said = {summary_words("1", f"{tenths / 10:g}", "0", "0"): tenths
+                    for tenths in range(1, 600)}
+            if said.get(name, 0) % 10 == 0:
+                continue
+            check(description == name, f"the summary is said in words ({name!r})")
+            check(not re.search(r"[0-9()%]", name + description),
+                  "the summary's words hold no digit, bracket or percent sign")
+            return
+        check(False, "a drill with a time in tenths of a second was summed up")
     finally:
         process.stop()
         shutil.rmtree(work, ignore_errors=True)
@@ -299,12 +399,10 @@ def read_tree(program, env):
         problem = text_of(by_name[("text", "Пример")])
         field = find(prompt, "text")
         check(problem != "", f"the display shows a problem ({problem!r})")
-        check(prompt.description == problem_words(problem),
-              f"the answer prompt is described by the problem ({prompt.description!r})")
-        check(field is not None and field.name == "Введите ответ пжлста"
-              and field.description == problem_words(problem),
-              f"its field is named by the prompt and described by the problem "
-              f"({field and field.name!r}, {field and field.description!r})")
+        said = [t for t in texts_of(prompt) if problem_words(problem) in t]
+        check(len(said) == 1, f"the answer prompt says its problem in one text ({said})")
+        check(field is not None and field.name == "Введите ответ пжлста",
+              f"its field is named by the prompt ({field and field.name!r})")
         press(find(prompt, "push button", "Отмена"))
         sure = rig.wait_for("the question whether to stop",
                             lambda: find(app, "push button", "Да"), timeout=15)
@@ -316,6 +414,7 @@ def read_tree(program, env):
     finally:
         process.stop()
     speaks_in_words(program, env)
+    summary_in_words(program, env)
     return checks.status()
 
 

@@ -62,6 +62,12 @@ Answer PressCancel() {
 Answer PressEscape() {
   return [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); };
 }
+Answer PressKey(Qt::Key key) {
+  return [key](QWidget* d) {
+    QWidget* focused = d->focusWidget();
+    QTest::keyClick(focused ? focused : d, key);
+  };
+}
 Answer CloseWindow() {
   return [](QWidget* d) { d->close(); };
 }

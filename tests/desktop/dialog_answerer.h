@@ -40,6 +40,8 @@ Answer PressYes();
 Answer PressNo();
 Answer PressCancel();
 Answer PressEscape();
+// A key pressed where the dialog's focus is (its default button, when it opens).
+Answer PressKey(Qt::Key key);
 Answer CloseWindow();              // the title bar's close button
 Answer Type(const QString& text);  // types into the prompt's field in place of the default, OK
 

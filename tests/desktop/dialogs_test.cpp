@@ -4,6 +4,7 @@
 
 #include "desktop/qt_dialogs.h"
 #include "runtime/codes.h"
+#include "runtime/folder_lock.h"
 #include "tests/desktop/desktop_fixture.h"
 
 #include <QMessageBox>
@@ -62,6 +63,19 @@ TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
        {"No", "Yes"},
        QMessageBox::Critical,
        MessageAnswer::No},
+      // No is the default: a key pressed once too often keeps the drill.
+      {"Enter",
+       MessageStyle::CriticalYesNo,
+       PressKey(Qt::Key_Return),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       MessageAnswer::No},
+      {"Space",
+       MessageStyle::CriticalYesNo,
+       PressKey(Qt::Key_Space),
+       {"No", "Yes"},
+       QMessageBox::Critical,
+       MessageAnswer::No},
       {"Escape",
        MessageStyle::CriticalYesNo,
        PressEscape(),
@@ -90,6 +104,17 @@ TEST_F(DialogsTest, EachMessageStyleShowsItsButtonsIconAndTitle) {
     EXPECT_EQ(d.text, "Вы решили 1 примеров\nза  0 секунд...") << c.name;
     EXPECT_FALSE(AnyDialogOpen()) << c.name;
   }
+}
+
+TEST_F(DialogsTest, TheAlreadyOpenMessageTellsWithTheInformationIcon) {
+  answerer_.answers = {PressOk()};
+  dialogs_.ShowInformation(Cp1251(kAlreadyOpenText), kProgramTitle);
+  ASSERT_EQ(answerer_.seen.size(), 1u);
+  EXPECT_EQ(answerer_.seen[0].icon, QMessageBox::Information);
+  EXPECT_EQ(answerer_.seen[0].buttons, QStringList({"Ok"}));
+  EXPECT_EQ(answerer_.seen[0].title, "Tallyquin");
+  EXPECT_EQ(answerer_.seen[0].text, QString::fromUtf8(kAlreadyOpenText));
+  EXPECT_FALSE(AnyDialogOpen());
 }
 
 TEST_F(DialogsTest, AMessageWithoutTitleShowsTheApplicationTitleAndIsModal) {

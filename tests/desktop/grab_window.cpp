@@ -1,7 +1,8 @@
 // tq_grab_window OUT.png X Y WIDTH HEIGHT: grabs the part of the X screen where the program's
 // window is mapped, saves it, and checks that the layout's colours are where a person sees
-// them: the button faces, the orange display, the pink sign-in labels, the grey credit line
-// and the dark line between settings and display. Exit status 1 when one is missing.
+// them: the button faces, the orange display, the pink sign-in labels, the credit line
+// (its text at 4.5:1 at least) and the dark line between settings and display. Exit status 1
+// when one is missing.
 
 #include "form/layout.h"
 
@@ -9,8 +10,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -35,6 +38,38 @@ QRect RectOf(ControlId id) {
                  static_cast<int>(c.width) / 15, tq::kLineThicknessPixels);
   return QRect(static_cast<int>(c.left) / 15, static_cast<int>(c.top) / 15,
                static_cast<int>(c.width) / 15, static_cast<int>(c.height) / 15);
+}
+
+// The contrast ratio of two colours, as the accessibility guidelines define it.
+double Luminance(QRgb p) {
+  const auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+}
+double Contrast(QRgb a, QRgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The credit line's text against its background as grabbed: the background is the commonest
+// colour of the label, the text its darkest pixel (a glyph's stem, drawn at full colour).
+double CreditContrast(const QImage& image) {
+  const QRect rect = RectOf(ControlId::Label5);
+  std::map<QRgb, int> counts;
+  QRgb darkest = qRgb(255, 255, 255);
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QRgb p = image.pixel(x, y) | 0xFF000000u;
+      ++counts[p];
+      if (Luminance(p) < Luminance(darkest)) darkest = p;
+    }
+  QRgb background = darkest;
+  int most = 0;
+  for (const auto& [colour, count] : counts)
+    if (count > most) most = count, background = colour;
+  return Contrast(background, darkest);
 }
 
 double Share(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& passes) {
@@ -80,12 +115,16 @@ int main(int argc, char** argv) {
       {"pink Label4", ControlId::Label4, 0.5, [](QRgb p) { return Near(p, 255, 192, 192, 8); }},
       {"light grey Label5", ControlId::Label5, 0.5,
        [](QRgb p) { return Near(p, 224, 224, 224, 4); }},
-      {"grey text of Label5", ControlId::Label5, 0.01,
-       [](QRgb p) { return Near(p, 128, 128, 128, 24); }},
+      {"dark grey text of Label5", ControlId::Label5, 0.01,
+       [](QRgb p) { return Near(p, 89, 89, 89, 24); }},
       {"dark line Line1", ControlId::Line1, 0.9,
        [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; }},
   };
   int failures = 0;
+  // Small text needs 4.5:1.
+  const double credit = CreditContrast(image);
+  std::printf("%s credit line's contrast: %.2f:1\n", credit >= 4.5 ? "ok  " : "FAIL", credit);
+  if (credit < 4.5) ++failures;
   for (const Check& c : checks) {
     const double share = Share(image, RectOf(c.id), c.passes);
     const bool ok = share >= c.share;

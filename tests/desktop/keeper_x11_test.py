@@ -113,11 +113,13 @@ class Program(rig.Tallyquin):
         self.d.run(["xdotool", "key", "--clearmodifiers", key])
 
     def abandon_drill(self, prompt):
-        """Cancel on the answer prompt, then Yes on the question whether to stop the drill."""
+        """Cancel on the answer prompt, then Yes on the question whether to stop the drill (No is
+        its default: Tab to Yes, then Space)."""
         self.key(prompt, "Escape")
         question = wait_for("the question", lambda: [w for w in self.d.visible()
                                                     if w not in (self.wid, prompt)])[0]
-        self.key(question, "Return")
+        self.key(question, "Tab")
+        self.key(question, "space")
         self.no_dialog()
 
 
@@ -166,6 +168,54 @@ def check_controls_work(program, label):
                       "prompt")
 
 
+def picture_top(display, window, share=45):
+    """The upper part of a window's picture (a prompt's text and problem line, above its field
+    and its blinking cursor), as raw pixels."""
+    return subprocess.run(["import", "-window", str(window), "-gravity", "North", "-crop",
+                           f"100%x{share}%+0+0", "+repage", "rgb:-"], env=display.env,
+                          capture_output=True, check=True).stdout
+
+
+def check_focus_comes_back(program, label):
+    """The focus on the start button, the window moved past both limits: once the keeper has
+    brought it back, Space on the button starts a drill (with the focus moved on to the places
+    field it would type a blank there)."""
+    for _ in range(4):  # Text5, Text6, Text7, Command1, Command2
+        program.key(program.wid, "Tab")
+    program.move_frame_to(1000, 950)
+    check_in_place(program, True, True, label)
+    time.sleep(0.2)  # the tick that gives the buttons back
+    program.key(program.wid, "space")
+    try:
+        prompt = program.dialog()
+    except Failure:
+        raise Failure(f"{label}: Space after the keeper's return opened no prompt: the focus "
+                      "left the start button")
+    program.abandon_drill(prompt)
+
+
+def check_emptied_answer_keeps_drill(program, label):
+    """An emptied answer, Enter, and Enter again on the question: the prompt is back, showing
+    the same problem, and the drill goes on."""
+    program.click("Command2")
+    prompt = program.dialog()
+    time.sleep(0.3)  # drawn
+    before = picture_top(program.d, prompt)
+    program.key(prompt, "BackSpace")
+    program.key(prompt, "Return")
+    question = wait_for("the question", lambda: [w for w in program.d.visible()
+                                                if w not in (program.wid, prompt)])[0]
+    program.key(question, "Return")
+    again = wait_for("the prompt back", lambda: [w for w in program.d.visible()
+                                                if w not in (program.wid, question)], timeout=5)
+    if len(again) != 1:
+        raise Failure(f"{label}: {len(again)} windows besides the main window after the question")
+    time.sleep(0.3)
+    if picture_top(program.d, again[0]) != before:
+        raise Failure(f"{label}: the prompt came back with another picture: not the same problem")
+    program.abandon_drill(again[0])
+
+
 def run_case(failures, label, program, body):
     """Runs one case on a program of its own, which it closes; a failure is counted and the
     next case goes on."""
@@ -212,6 +262,11 @@ def run_cases(display, binary, places, wm):
         program.abandon_drill(prompt)
         check_controls_work(program, label)
     one("moved while the answer prompt is open", during_prompt)
+
+    one("the focus on the start button comes back with the controls",
+        lambda program: check_focus_comes_back(program, "the focus on the start button"))
+    one("an emptied answer and Enter twice keep the drill",
+        lambda program: check_emptied_answer_keeps_drill(program, "an emptied answer"))
 
     def screen_shrinks(program):
         label = "the screen shrinks under the window"

@@ -328,7 +328,8 @@ TEST_F(DesktopTest, TheAnswerPromptShowsTheProblemAndSaysItInWords) {
   qobject_cast<QLineEdit*>(control(C::Text7))->setText("1");
   form().PupilTypes(C::Text7, "1");
   QString described, fieldName, fieldDescribed, shownProblem, displayDescribed, line, lineName;
-  QString verdictDescribed, verdictLabelName;
+  QString verdictDescribed, verdictLabelName, verdictName, summaryName;
+  QAccessible::Role verdictRole = QAccessible::NoRole;
   QFont lineFont;
   bool lineAboveField = false;
   answerer_.answers = {
@@ -355,9 +356,17 @@ TEST_F(DesktopTest, TheAnswerPromptShowsTheProblemAndSaysItInWords) {
             verdictDescribed = d->accessibleDescription();
             auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             verdictLabelName = label ? label->accessibleName() : QString();
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(d);
+            verdictName = box ? box->text(QAccessible::Name) : QString();
+            verdictRole = box ? box->role() : QAccessible::NoRole;
           },
           PressOk()),
-      PressOk(),  // the summary
+      Looking(
+          [&](QWidget* d) {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(d);
+            summaryName = box ? box->text(QAccessible::Name) : QString();
+          },
+          PressOk()),  // the summary
   };
   QTest::mouseClick(control(C::Command2), Qt::LeftButton);
   ASSERT_EQ(answerer_.seen.size(), 3u);
@@ -366,20 +375,25 @@ TEST_F(DesktopTest, TheAnswerPromptShowsTheProblemAndSaysItInWords) {
   EXPECT_EQ(line, shownProblem);
   EXPECT_EQ(lineFont, control(C::Text8)->font());
   EXPECT_TRUE(lineAboveField);
-  // Its words, not its symbols, for a screen reader: the display, the line, the prompt.
+  // Its words, not its symbols, for a screen reader: the display and, once in the prompt, its
+  // line; neither the prompt nor its field repeats them.
   const QString words = QStringFromCp1251(ProblemInWords(Cp1251FromQString(shownProblem)));
   ASSERT_FALSE(words.isEmpty());
   EXPECT_FALSE(words.contains('*')) << words.toStdString();
   EXPECT_EQ(displayDescribed, words);
   EXPECT_EQ(lineName, words);
-  EXPECT_EQ(described, words);
-  EXPECT_EQ(fieldDescribed, words);
+  EXPECT_EQ(described, "");
+  EXPECT_EQ(fieldDescribed, "");
   EXPECT_EQ(fieldName, "Введите ответ пжлста");
   // The answer 0 is wrong here (without minus every term adds): the verdict's words name the
   // right value, and the box's text is read as those words.
   EXPECT_TRUE(verdictDescribed.startsWith("Неверно, правильный ответ "))
       << verdictDescribed.toStdString();
   EXPECT_EQ(verdictLabelName, verdictDescribed);
+  // Heard as its words alone: named by them, not by the title "zolv", and no alert.
+  EXPECT_EQ(verdictName, verdictDescribed);
+  EXPECT_NE(verdictRole, QAccessible::AlertMessage);
+  EXPECT_TRUE(summaryName.startsWith("Вы решили один пример за ")) << summaryName.toStdString();
   // The display emptied after the answer describes nothing any more.
   EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(control(C::Text8))->accessibleDescription().isEmpty());
 

@@ -98,7 +98,7 @@ TEST_F(DesktopTest, ColoursFontsAlignmentAndGreyedCaptions) {
       {C::Label3, QPalette::Window, QColor(255, 192, 192)},
       {C::Label4, QPalette::Window, QColor(255, 192, 192)},
       {C::Label5, QPalette::Window, QColor(224, 224, 224)},
-      {C::Label5, QPalette::WindowText, QColor(128, 128, 128)},
+      {C::Label5, QPalette::WindowText, QColor(89, 89, 89)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(control(c.id)->palette().color(c.role), c.color) << LayoutOf(c.id).name;

@@ -167,10 +167,47 @@ def through_x(binary, places):
         check_prompt_holds_problem(app, frame, "through X")
         program.key("Escape")
         wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
-        program.key("Return")
+        program.key("Tab")  # from "Нет", the default, to "Да"
+        program.key("space")
         wait_for("the drill to end", lambda: not top_level(app, "alert"))
 
     one("in a drill the answer prompt holds the problem shown in the display", prompt)
+
+    def emptied_answer(program):
+        app, frame = frame_of(program.proc.pid)
+        program.click("Command2")
+        check_prompt_holds_problem(app, frame, "through X")
+        problem = text_of(find(frame, "text", "Пример"))
+        program.key("BackSpace")
+        program.key("Return")
+        wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
+        program.key("Return")  # "Нет", the default
+        wait_for("the question to close", lambda: not top_level(app, "alert"))
+        check_prompt_holds_problem(app, frame, "asked again")
+        if text_of(find(frame, "text", "Пример")) != problem:
+            raise Failure(f"the prompt came back with another problem than {problem!r}")
+        program.key("Escape")
+        wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
+        program.key("Tab")
+        program.key("space")
+        wait_for("the drill to end", lambda: not top_level(app, "alert"))
+
+    one("an emptied answer, Enter and Enter again: the same problem asked again", emptied_answer)
+
+    def keeper_focus(program):
+        app, frame = frame_of(program.proc.pid)
+        for _ in range(4):  # Text5 to Command2
+            program.key("Tab")
+        start = find(frame, "push button", "Начало")
+        wait_for("the focus on the start button",
+                 lambda: start.getState().contains(pyatspi.STATE_FOCUSED), timeout=5)
+        program.move_frame_to(1000, 700)
+        check_in_place(program, True, True, "moved with the focus on the start button")
+        wait_for("the focus back on the start button",
+                 lambda: start.getState().contains(pyatspi.STATE_FOCUSED)
+                 and start.getState().contains(pyatspi.STATE_ENABLED), timeout=5)
+
+    one("the focus on the start button comes back with the keeper", keeper_focus)
 
     def keeper(program):
         program.move_frame_to(1000, 700)
@@ -229,7 +266,8 @@ def natively(binary):
         check_prompt_holds_problem(app, frame, "natively")
         keys.press("Escape")
         wait_for("the question whether to stop", lambda: find(app, "push button", "Да"))
-        keys.press("Return")
+        keys.press("Tab")  # from "Нет", the default, to "Да"
+        keys.press("space")
         wait_for("the drill to end", lambda: not top_level(app, "dialog", "Tallyquin")
                  and not top_level(app, "alert"))
         print("ok: natively, a drill starts by keys and its prompt holds the problem")

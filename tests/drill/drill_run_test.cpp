@@ -363,9 +363,13 @@ TEST_P(JudgeTable, JudgesExactlyAndNamesTheValue) {
   EXPECT_EQ(verdict.text, W(c.wrongMessage.empty() ? "Правильно !!!" : c.wrongMessage));
   EXPECT_EQ(verdict.style, MessageStyle::Plain);
   EXPECT_EQ(verdict.title, "zolv");
-  // A screen reader hears the verdict in words; the summary is read as it stands.
+  // A screen reader hears the verdict and the summary in words.
   EXPECT_EQ(verdict.spokenAs, VerdictInWords(c.wrongMessage.empty(), h.form.CorrectAnswer));
-  EXPECT_EQ(h.dialogs.shown[2].spokenAs, "");
+  EXPECT_EQ(h.dialogs.shown[2].spokenAs,
+            W(c.wrongMessage.empty() ? "Вы решили один пример за ноль секунд. Правильно решено "
+                                       "один, сто процентов"
+                                     : "Вы решили один пример за ноль секунд. Правильно решено "
+                                       "ноль, ноль процентов"));
   EXPECT_EQ(h.form.CorrectCount, c.wrongMessage.empty() ? 1 : 0);
 }
 

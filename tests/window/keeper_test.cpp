@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "tests/support/rig.h"
 
@@ -166,6 +167,38 @@ TEST(Keeper, LimitsFollowTheScreenAtEveryTick) {
   h.form.HostScreen(5000, 11520);
   EXPECT_GT(MovesUntilInPlace(h), 0);
   EXPECT_LE(h.form.Left(), 5000 - 7560);
+}
+
+TEST(Keeper, GivesTheFocusBackToTheControlItsDisablingMovedItFrom) {
+  using C = ControlId;
+  const struct {
+    const char* name;
+    C focus;                        // before the drag
+    std::optional<C> pupilMovesTo;  // where the pupil puts the focus while the window slides
+    C expected;                     // once the window is in place
+  } cases[] = {
+      {"the start button", C::Command2, std::nullopt, C::Command2},
+      {"the save button", C::Command1, std::nullopt, C::Command1},
+      {"a field the keeper does not disable", C::Text6, std::nullopt, C::Text6},
+      {"moved on by the pupil meanwhile", C::Command2, C::Text7, C::Text7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Harness h;
+    h.form.PlaceFocus(c.focus);
+    h.form.HostMoved(7800 + 100, 0);
+    Timer1_Timer(h.context);
+    EXPECT_TRUE(h.form.CanTakeFocus(h.form.Focus()));  // moved off a disabled button
+    if (c.pupilMovesTo) h.form.PlaceFocus(*c.pupilMovesTo);
+    ASSERT_GT(MovesUntilInPlace(h), 0);
+    EXPECT_TRUE(AllGuarded(h.form, true));
+    EXPECT_EQ(h.form.Focus(), c.expected);
+    // Dragged again later from another control: nothing of the first slide is left over.
+    h.form.PlaceFocus(C::Text5);
+    h.form.HostMoved(7800 + 100, 0);
+    MovesUntilInPlace(h);
+    EXPECT_EQ(h.form.Focus(), C::Text5);
+  }
 }
 
 }  // namespace
