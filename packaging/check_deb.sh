@@ -262,8 +262,9 @@ exec_name=$(value Exec | cut -d' ' -f1)
 [ -x "$root/usr/bin/$exec_name" ] || fail "results entry Exec names no installed program: $exec_name"
 rm -f "$work/opened"
 HOME="$work/teacher" XDG_CACHE_HOME="$work/cache" PATH="$work/opener:$PATH" \
-  "$root/usr/bin/$exec_name" >"$work/results.log" 2>&1 ||
+  QT_QPA_PLATFORM=offscreen "$root/usr/bin/$exec_name" >"$work/results.log" 2>&1 ||
   { cat "$work/results.log" >&2; fail "the results entry failed"; }
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
 own="$work/cache/tallyquin/Мои результаты.html"
 [ -f "$own" ] || fail "the results entry wrote no page $own"
 [ "$(stat -c %a "$work/cache/tallyquin")" = 700 ] ||
