@@ -30,8 +30,11 @@ deb=${debs[0]}
 lintian --allow-root -L '>=info' --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 grep -q '^E: tallyquin: bogus-mail-host Maintainer' "$work/lintian" ||
   { cat "$work/lintian" >&2; fail "lintian did not check the package (or the address is fixed: drop it here)"; }
+# The override of a spelling hit in machine code may find nothing to override after another
+# build: its unused-override tag is the same false hit.
 grep -vE '^E: tallyquin: (bogus-mail-host Maintainer|bogus-mail-host-in-debian-changelog) tallyquin@localhost' \
-  "$work/lintian" | grep -E '^[EWIXP]:' && { cat "$work/lintian" >&2; fail "lintian reports the above"; }
+  "$work/lintian" | grep -vE '^I: tallyquin: unused-override spelling-error-in-binary wtH with ' |
+  grep -E '^[EWIXP]:' && { cat "$work/lintian" >&2; fail "lintian reports the above"; }
 
 # The file list, exactly.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"

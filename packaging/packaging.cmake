@@ -145,11 +145,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-dejavu-extra, xdg-
 include(CPack)
 
 # The package's check: built from this build folder, unpacked into an empty root, its files in
-# place and its dependencies named.
-if(TALLYQUIN_TESTS AND TARGET tallyquin)
+# place and its dependencies named. Only a build with the flags the package ships with: a
+# sanitizer build's programs are never packaged, and lintian rightly finds them unhardened.
+if(TALLYQUIN_TESTS AND TARGET tallyquin AND NOT TALLYQUIN_SANITIZE)
   add_test(NAME packaging.deb
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_deb.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(packaging.deb PROPERTIES TIMEOUT 300 LABELS logic)
+endif()
+if(TALLYQUIN_TESTS AND TARGET tallyquin)
   # The launchers' reading of tallyquin.conf, a table of files.
   add_test(NAME packaging.launch_conf
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/launch_conf_test.sh ${CMAKE_BINARY_DIR})
