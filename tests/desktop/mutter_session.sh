@@ -42,6 +42,8 @@ bus_pid=$!
 # A socket name of this session's own, in its own runtime folder.
 wayland=tq-wayland-$$
 log=$runtime/mutter.log
+# Made here, so that the first look at it cannot come before mutter's shell has opened it.
+: >"$log"
 mutter --wayland --headless --virtual-monitor 1280x800 --wayland-display "$wayland" \
   >"$log" 2>&1 &
 mutter_pid=$!
