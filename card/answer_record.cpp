@@ -205,6 +205,11 @@ std::string RecordBesideName(std::string_view pupil) {
   return std::string(pupil) + std::string(kBesideEnding);
 }
 
+bool MayPassForARecord(std::string_view fileName) {
+  const std::string lower = LatinLower(fileName);
+  return lower.ends_with(kRecordEnding) || lower.ends_with(kBesideEnding);
+}
+
 std::string RecordHeaderLine() {
   std::string line;
   for (size_t i = 0; i < kFields; ++i) line += (i ? ";" : "") + std::string(kHeader[i]);

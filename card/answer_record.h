@@ -29,6 +29,9 @@ inline constexpr size_t kLongestKeptAnswer = 1000;
 
 std::string RecordFileName(std::string_view pupil);    // NAME.answers.csv
 std::string RecordBesideName(std::string_view pupil);  // NAME.answers.csv.new, written whole
+// Whether a file named `fileName` could be a record of answers or its new copy, in any letter
+// case: no other program's output should go there.
+bool MayPassForARecord(std::string_view fileName);
 
 // How a drill of the record ended. The file says Finished (with the card row the drill adds)
 // or Abandoned; reading against the card makes a Finished drill whose row the card lacks

@@ -91,10 +91,15 @@ struct Note {
   }
 };
 
+struct PupilMistakes;  // report/pupil_mistakes.h
+
 struct ClassReport {
   std::vector<Folder> folders;
   std::vector<Pupil> pupils;  // by name
   std::vector<Note> notes;
+  // What the records of answers beside the cards say, in the order of `pupils` (none for a
+  // pupil without a record); not read when null (ReadMistakes reads it).
+  const std::vector<std::optional<PupilMistakes>>* mistakes = nullptr;
 
   size_t DrillCount() const;    // counted drills of all pupils
   size_t StrangeCount() const;  // cards whose rows do not count

@@ -16,7 +16,9 @@
 
 #include "card/card_names.h"
 #include "card/card_rows.h"
+#include "card/answer_record.h"
 #include "report/class_report.h"
+#include "report/pupil_mistakes.h"
 #include "report/report_output.h"
 #include "report/report_text.h"
 #include "runtime/calendar.h"
@@ -91,7 +93,7 @@ std::string TableNameFor(const std::string& page) {
 // program writes (a card, its copy and its new card, in any letter case; the settings file and
 // its new file).
 bool IsTheProgramsName(const std::string& name) {
-  return tq::MayPassForACard(name) || tq::IsSettingsFileName(name);
+  return tq::MayPassForACard(name) || tq::IsSettingsFileName(name) || tq::MayPassForARecord(name);
 }
 
 // Opens the page in the desktop's browser, without waiting for it.
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
                                 : slash == 0               ? "/"
                                                            : page.substr(0, slash);
   const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
-  for (const std::string& name : {pageName, tableName}) {
+  const std::string mistakesName = MistakesTableNameFor(tableName);
+  for (const std::string& name : {pageName, tableName, mistakesName}) {
     if (IsTheProgramsName(name)) {
       std::fprintf(stderr,
                    "tallyquin-report: итоги не пишутся в %s: это имя карточки или настроек\n",
@@ -130,7 +133,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const ClassReport report = ReadClass(options->folders);
+  ClassReport report = ReadClass(options->folders);
+  const auto mistakes = ReadMistakes(report);
+  report.mistakes = &mistakes;
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
@@ -141,6 +146,16 @@ int main(int argc, char** argv) {
   if (error != tq::FileError::None) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
                  SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());
+    return 1;
+  }
+  // The wrong answers' table beside the class table, written whole as the other two are.
+  OutputFile wrongTable(out, mistakesName);
+  if (!wrongTable.Open() ||
+      (WriteMistakesTable(report, mistakes, wrongTable), !wrongTable.Close()) ||
+      !wrongTable.Commit()) {
+    std::fprintf(stderr, "tallyquin-report: таблица ошибок не записана: %s: %s\n",
+                 SafeUtf8(outFolder + "/" + mistakesName).c_str(),
+                 ErrorText(wrongTable.error()).c_str());
     return 1;
   }
   std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",
