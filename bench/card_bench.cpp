@@ -3,8 +3,9 @@
 // it) on cards of 10, 1,000 and 100,000 rows, timed side by side with a durable rewrite of the
 // same bytes (a new file written, synced and renamed into place), repetitions interleaved.
 // The same drill with its ten answers kept in the record of answers beside the card is timed
-// with them, on a record of a few drills and on a full one (20,000 answers), so that what the
-// record adds to a drill shows against the card alone.
+// with them, on a record of a few drills and on a full one (20,000 answers: the first drill of
+// a session, which reads it, and the next, which need not), so that what the record adds to a
+// drill shows against the card alone.
 // Runs in the current folder, which should be on the disk the cards would live on.
 //
 // tq-bench-card [REPETITIONS]: one JSON object per line and size, with each repetition's times
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
   for (size_t rows : {size_t{10}, size_t{1000}, size_t{100000}}) {
     MakeCard(card, rows);
     ::unlink(kRecord);
-    std::vector<double> cardTimes, referenceTimes, recordTimes, fullTimes;
+    std::vector<double> cardTimes, referenceTimes, recordTimes, fullTimes, nextTimes;
     size_t bytes = 0;
     for (int i = 0; i < repetitions; ++i) {
       const auto start = std::chrono::steady_clock::now();
@@ -177,24 +178,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the drill kept no answers in the record\n");
         return 1;
       }
+      // A full record: the session's first drill reads it; the next one does not need to.
       const std::string small = ReadAll(kRecord);
       WriteAll(kRecord, fullRecord);
       SyncToDisk(kRecord);  // on disk already, as a record written by earlier drills is
+      tq::PupilCard session(rig.form, rig.services);
       const auto fullStart = std::chrono::steady_clock::now();
-      CardDrill(card, record, true);
+      CardDrill(session, record, true);
       const double fullTime = MicrosecondsOf(std::chrono::steady_clock::now() - fullStart);
+      const auto nextStart = std::chrono::steady_clock::now();
+      CardDrill(session, record, true);
+      const double nextTime = MicrosecondsOf(std::chrono::steady_clock::now() - nextStart);
       WriteAll(kRecord, small);
+      SyncToDisk(kRecord);
 
       cardTimes.push_back(cardTime);
       referenceTimes.push_back(referenceTime);
       recordTimes.push_back(recordTime);
       fullTimes.push_back(fullTime);
+      nextTimes.push_back(nextTime);
     }
     std::printf(
         "{\"rows\": %zu, \"bytes\": %zu, \"card_us\": %s, \"rewrite_us\": %s, "
-        "\"record_us\": %s, \"full_record_us\": %s}\n",
+        "\"record_us\": %s, \"full_record_us\": %s, \"full_record_next_us\": %s}\n",
         rows, bytes, JsonList(cardTimes).c_str(), JsonList(referenceTimes).c_str(),
-        JsonList(recordTimes).c_str(), JsonList(fullTimes).c_str());
+        JsonList(recordTimes).c_str(), JsonList(fullTimes).c_str(), JsonList(nextTimes).c_str());
     std::fflush(stdout);
   }
   ::unlink(kCard);

@@ -30,7 +30,8 @@ def card(bench):
     # answers kept, against the card alone in the same repetition.
     for s in sizes:
         for key, what in (("record_us", "a record of a few drills"),
-                          ("full_record_us", "a full record (20,000 answers)")):
+                          ("full_record_us", "a full record, a session's first drill"),
+                          ("full_record_next_us", "a full record, the next drill")):
             if key not in s:
                 continue
             bench.figure(f"card drill with {what}, {s['rows']:,} rows",

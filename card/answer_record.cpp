@@ -348,16 +348,55 @@ std::optional<RecordText> LoadRecord(FileSystem& fs, std::string_view pupil,
   return text;
 }
 
-bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<RecordEntry>& entries) {
+namespace {
+
+// The size of the regular file `name` as the folder's listing gives it; none when it is not
+// listed as one.
+std::optional<unsigned long long> ListedSize(FileSystem& fs, const std::string& name) {
+  const FolderListing listing = fs.List();
+  for (const FolderEntry& entry : listing.entries)
+    if (entry.name == name && entry.kind == EntryKind::File) return entry.size;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<RecordEntry>& entries,
+                 std::optional<RecordState>* known) {
+  std::optional<RecordState> unknown;
+  std::optional<RecordState>& state = known ? *known : unknown;
   if (entries.empty()) return true;
   const std::string name = RecordFileName(pupil);
-  if (fs.Kind(name) == EntryKind::Link || fs.Kind(name) == EntryKind::Other) return false;
+  const EntryKind kind = fs.Kind(name);
+  if (kind == EntryKind::Link || kind == EntryKind::Other) {
+    state.reset();
+    return false;
+  }
+  std::vector<std::string> added;
+  for (const auto& entry : entries) added.push_back(RecordLine(entry));
+  const std::string joined = JoinLines(added);
+
+  // The record as this program last left it, when its size says nobody has written it since:
+  // it then ends in a whole line and holds the lines counted, and need not be read. A small
+  // record is read all the same, which costs less than listing the folder.
+  constexpr unsigned long long kListedFrom = 256 * 1024;
+  if (state && state->size >= kListedFrom && kind == EntryKind::File &&
+      ListedSize(fs, name) == state->size &&
+      state->lines + added.size() <= kRecordKept + kRecordSlack) {
+    const RecordState before = *state;
+    state.reset();
+    const auto opened = fs.OpenAppend(name);
+    if (opened.error != FileError::None) return false;
+    bool ok = WriteAllAndSync(fs, opened.handle, joined);
+    if (fs.Close(opened.handle) != FileError::None) ok = false;
+    if (ok) state = RecordState{before.size + joined.size(), before.lines + added.size()};
+    return ok;
+  }
+  state.reset();
+
   bool missing = false;
   const auto bytes = ReadAll(fs, name, missing);
   if (!bytes) return false;
-  std::vector<std::string> added;
-  for (const auto& entry : entries) added.push_back(RecordLine(entry));
-
   bool tornEnd = false;
   const auto lines = LinesOf(*bytes, tornEnd);
   const bool headed = !lines.empty() && lines.front() == RecordHeaderLine();
@@ -365,12 +404,13 @@ bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<Recor
   if (!tornEnd && (headed || bytes->empty()) && held + added.size() <= kRecordKept + kRecordSlack) {
     const auto opened = fs.OpenAppend(name);
     if (opened.error != FileError::None) return false;
-    std::string tail = bytes->empty() ? RecordHeaderLine() + "\r\n" : std::string();
-    tail += JoinLines(added);
+    const std::string tail =
+        (bytes->empty() ? RecordHeaderLine() + "\r\n" : std::string()) + joined;
     bool ok = WriteAllAndSync(fs, opened.handle, tail);
     if (fs.Close(opened.handle) != FileError::None) ok = false;
     // A new record's name is durable only once the folder is synced.
     if (ok && missing) ok = fs.SyncFolder() == FileError::None;
+    if (ok) state = RecordState{bytes->size() + tail.size(), held + added.size()};
     return ok;
   }
 
@@ -380,18 +420,22 @@ bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<Recor
   kept.insert(kept.end(), added.begin(), added.end());
   if (kept.size() > kRecordKept)
     kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(kRecordKept));
+  const size_t keptLines = kept.size();
   kept.insert(kept.begin(), RecordHeaderLine());
+  const std::string whole = JoinLines(kept);
   const std::string beside = RecordBesideName(pupil);
   const auto created = fs.CreateNew(beside);
   if (created.error != FileError::None) return false;
-  bool ok = WriteAllAndSync(fs, created.handle, JoinLines(kept));
+  bool ok = WriteAllAndSync(fs, created.handle, whole);
   if (fs.Close(created.handle) != FileError::None) ok = false;
   if (ok) ok = fs.Rename(beside, name) == FileError::None;
   if (!ok) {
     fs.Remove(beside);
     return false;
   }
-  return fs.SyncFolder() == FileError::None;
+  if (fs.SyncFolder() != FileError::None) return false;
+  state = RecordState{whole.size(), keptLines};
+  return true;
 }
 
 }  // namespace tq

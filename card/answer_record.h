@@ -81,11 +81,21 @@ void ResolveDrillEnds(std::vector<RecordEntry>& entries, const CardText& card);
 std::optional<RecordText> LoadRecord(FileSystem& fs, std::string_view pupil,
                                      std::string_view cardBytes);
 
+// What a program knows of the record it last wrote: its size and how many entry lines it holds
+// after the header, all whole.
+struct RecordState {
+  unsigned long long size = 0;
+  size_t lines = 0;
+};
+
 // Adds `entries` at the end of the record of `pupil` and syncs it (and the folder, when the
 // record is new), or writes the record anew beside it and renames it into place when it has
 // grown past kRecordKept + kRecordSlack or ends in a cut-off line. The caller holds the card's
-// lock, so no other program of ours writes the record meanwhile. False when the lines could not
-// be made durable; nothing already in the record is then lost.
-bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<RecordEntry>& entries);
+// lock, so no other program of ours writes the record meanwhile. With `known` (what the last
+// call left there), a record whose listed size is still the one this program left is added to
+// without being read; `known` is then brought up to date, or emptied when the call fails. False
+// when the lines could not be made durable; nothing already in the record is then lost.
+bool AddToRecord(FileSystem& fs, std::string_view pupil, const std::vector<RecordEntry>& entries,
+                 std::optional<RecordState>* known = nullptr);
 
 }  // namespace tq

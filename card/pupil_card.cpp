@@ -181,7 +181,10 @@ void PupilCard::WriteAnswers(size_t cardRow) {
     entry.end = cardRow ? DrillEnd::Finished : DrillEnd::Abandoned;
   }
   // A record that cannot be written costs the drill's answers only: the card goes on.
-  AddToRecord(services_.Files().Fs(), form_.PupilName, answers_);
+  // Another pupil's record is another file: what is known of this one goes with a new name.
+  if (recordPupil_ != form_.PupilName) record_.reset();
+  recordPupil_ = form_.PupilName;
+  AddToRecord(services_.Files().Fs(), form_.PupilName, answers_, &record_);
   answers_.clear();
 }
 

@@ -80,9 +80,11 @@ class PupilCard final : public CardOperations {
   Form& form_;
   Services& services_;
   bool open_ = false;
-  std::vector<std::string> body_;     // what the open card holds: heading and rows
-  std::string drillStart_;            // the running drill's start, its identity in the record
-  std::vector<RecordEntry> answers_;  // the running drill's answers, for the record
+  std::vector<std::string> body_;      // what the open card holds: heading and rows
+  std::string drillStart_;             // the running drill's start, its identity in the record
+  std::vector<RecordEntry> answers_;   // the running drill's answers, for the record
+  std::optional<RecordState> record_;  // the record as this program last left it
+  std::string recordPupil_;            // whose record that is
   FileError readError_ = FileError::None;
   std::string trouble_;  // a line for the pupil on why the card could not be written
 };

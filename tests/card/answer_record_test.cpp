@@ -220,6 +220,7 @@ TEST(AnswerRecord, TheLast20000AnswersAreKeptInOrder) {
   CardFixture b;
   const Form& form = b.form;
   constexpr int kAnswers = 25000, kBatch = 500;
+  std::optional<RecordState> state;  // as a program that goes on adding keeps it
   for (int start = 0; start < kAnswers; start += kBatch) {
     std::vector<RecordEntry> batch;
     for (int i = start; i < start + kBatch; ++i) {
@@ -232,7 +233,7 @@ TEST(AnswerRecord, TheLast20000AnswersAreKeptInOrder) {
       e.answer = std::to_string(i);
       batch.push_back(e);
     }
-    ASSERT_TRUE(AddToRecord(b.disk, "Owl", batch));
+    ASSERT_TRUE(AddToRecord(b.disk, "Owl", batch, &state));
     // Never much past the bound on disk.
     EXPECT_LE(LinesOf(b.folder.Read("Owl.answers.csv")).size(), 1 + kRecordKept + kRecordSlack);
   }
@@ -242,6 +243,44 @@ TEST(AnswerRecord, TheLast20000AnswersAreKeptInOrder) {
     ASSERT_EQ(text.entries[i].number, static_cast<int>(kAnswers - kRecordKept + i) + 1);
   EXPECT_EQ(LinesOf(b.folder.Read("Owl.answers.csv")).front(), kHeader);
   EXPECT_FALSE(b.folder.Exists("Owl.answers.csv.new"));
+}
+
+TEST(AnswerRecord, WhatAnotherProgramWroteMeanwhileIsReadFirst) {
+  const struct {
+    const char* name;
+    std::function<void(CardFixture&)> meanwhile;
+    size_t entries;  // read afterwards
+  } cases[] = {
+      {"nothing", [](CardFixture&) {}, 6},
+      {"a drill of a second program",
+       [](CardFixture& b) {
+         Rig<GivenFiles, PupilCard> other(b.disk);
+         SetUpPupil(other.form, "Owl");
+         DrillWith(other, ThreeAnswers(other.form));
+       },
+       9},
+      // Killed in its append: the torn end must not run into this program's next line.
+      {"a second program's torn line",
+       [](CardFixture& b) {
+         b.folder.Write("Owl.answers.csv",
+                        b.folder.Read("Owl.answers.csv") + "01-01-2000 10:00:00;01-01");
+       },
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardFixture b;
+    DrillWith(b, ThreeAnswers(b.form));
+    c.meanwhile(b);
+    b.clock.ms += 1000;
+    DrillWith(b, ThreeAnswers(b.form));
+    const auto record = Load(b);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->dropped, 0u);
+    ASSERT_EQ(record->entries.size(), c.entries);
+    for (const auto& e : record->entries) EXPECT_EQ(e.end, DrillEnd::Finished);
+    EXPECT_EQ(record->entries.back().cardRow, RowsOf(b.CardLines()).size());
+  }
 }
 
 // One run of the program in a folder, over `fs`.
