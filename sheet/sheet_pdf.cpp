@@ -254,7 +254,7 @@ class Renderer {
   void DrawSheet(size_t index) {
     const double right = width_ - kMarginX;
     double y = kMarginTop + 18;
-    Text(kMarginX, y, "Устный счёт", 20, true);
+    Text(kMarginX, y, document_.heading.empty() ? "Устный счёт" : document_.heading, 20, true);
     TextRight(right, y, VariantTitle(document_, index), 13, true);
     y += 30;
     const std::string nameLabel = "Фамилия, имя: ";

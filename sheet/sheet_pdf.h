@@ -19,6 +19,7 @@ struct SheetDocument {
   uint32_t seed = 0;
   std::vector<Variant> variants;
   std::vector<std::string> names;  // one a variant, UTF-8; empty: a line to write the name on
+  std::string heading;             // UTF-8; empty: the worksheets' own heading
 };
 
 // The PDF's bytes.
