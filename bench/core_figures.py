@@ -26,6 +26,18 @@ def card(bench):
         bench.figure(f"card drill, {s['rows']:,} rows ({s['bytes'] / 1024:,.0f} KiB)",
                      median(s["card_us"], 1e-3, 2, " ms"), median(s["rewrite_us"], 1e-3, 2, " ms"),
                      [c / r for c, r in zip(s["card_us"], s["rewrite_us"])], 2.0)
+    # What the record of answers adds to a drill's card work: the same drill with its ten
+    # answers kept, against the card alone in the same repetition.
+    for s in sizes:
+        for key, what in (("record_us", "a record of a few drills"),
+                          ("full_record_us", "a full record, a session's first drill"),
+                          ("full_record_next_us", "a full record, the next drill")):
+            if key not in s:
+                continue
+            bench.figure(f"card drill with {what}, {s['rows']:,} rows",
+                         median(s[key], 1e-3, 2, " ms"),
+                         median(s["card_us"], 1e-3, 2, " ms") + " (the card alone)",
+                         [w / c for w, c in zip(s[key], s["card_us"])], 1.2)
     if len(sizes) == 3:
         small, big = sizes[1], sizes[2]
         times = statistics.median(big["card_us"]) / statistics.median(small["card_us"])

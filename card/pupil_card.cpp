@@ -164,6 +164,8 @@ void PupilCard::BeginCardDrill() {
   if (open_) CompleteCard(CardClosingLines());
   body_.clear();
   busyAtStart_ = false;
+  answers_.clear();
+  drillStart_ = services_.DateText() + " " + services_.TimeText();
   open_ = OpenCardForDrill();
   // Another program holds the card: the pupil hears it now, not after the last answer.
   if (!open_ && lockError_ == FileError::Busy) {
@@ -173,10 +175,39 @@ void PupilCard::BeginCardDrill() {
   }
 }
 
+void PupilCard::KeepAnswer(const AnsweredProblem& a) {
+  RecordEntry entry;
+  entry.when = services_.DateText() + " " + services_.TimeText();
+  entry.drill = drillStart_;
+  entry.asked = a.asked;
+  entry.number = a.number;
+  entry.problem = a.problem;
+  entry.rightValue = a.rightValue;
+  entry.answer = a.answer;
+  entry.right = a.right;
+  entry.seconds = a.seconds;
+  answers_.push_back(std::move(entry));
+}
+
+void PupilCard::WriteAnswers(size_t cardRow) {
+  for (auto& entry : answers_) {
+    entry.cardRow = cardRow;
+    entry.end = cardRow ? DrillEnd::Finished : DrillEnd::Abandoned;
+  }
+  // A record that cannot be written costs the drill's answers only: the card goes on.
+  // Another pupil's record is another file: what is known of this one goes with a new name.
+  if (recordPupil_ != form_.PupilName) record_.reset();
+  recordPupil_ = form_.PupilName;
+  AddToRecord(services_.Files().Fs(), form_.PupilName, answers_, &record_);
+  answers_.clear();
+}
+
 void PupilCard::AbandonCardDrill() {
   // An abandoned drill has no row. Should the closing lines not get written, the card keeps
   // every row and the next drill writes them anew.
-  if (open_) CompleteCard(CardClosingLines());
+  if (!open_) return;
+  WriteAnswers(0);
+  CompleteCard(CardClosingLines());
 }
 
 void PupilCard::FinishCardDrill(const DrillRecord& record) {
@@ -209,6 +240,9 @@ void PupilCard::FinishCardDrill(const DrillRecord& record) {
       SignedNumberText(FloorOf(result.elapsedSeconds)),
       comment.empty() ? std::string("&nbsp") : CellText(comment),
   };
+  // The drill's answers are on disk before its row: the row they name is on the card only
+  // once they are.
+  WriteAnswers(body_.size() - std::min(body_.size(), kCardHeadingLines) + 1);
   std::vector<std::string> tail = {ResultRow(cells)};
   for (auto& line : CardClosingLines()) tail.push_back(std::move(line));
   if (!CompleteCard(tail))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "card/answer_record.h"
 #include "runtime/services.h"
 #include "form/card_hooks.h"
 #include "form/form.h"
@@ -37,6 +38,9 @@ class PupilCard final : public CardOperations {
   void BeginCardDrill() override;
   void AbandonCardDrill() override;
   void FinishCardDrill(const DrillRecord& record) override;
+  // Kept for the record of answers beside the card, NAME.answers.csv, which the drill's closing
+  // hook writes while the card is open (and so locked) for the drill.
+  void KeepAnswer(const AnsweredProblem& answered) override;
   std::string WhyNotWritten() const override { return trouble_; }
 
   // Whether the card is open for the drill now running (between Begin and its closing hook).
@@ -74,6 +78,9 @@ class PupilCard final : public CardOperations {
   // Appends `tail` to the open card and closes it, or, when that fails, writes the whole card
   // anew beside it. False when the card could not be completed either way.
   bool CompleteCard(const std::vector<std::string>& tail);
+  // Adds the kept answers to the record, marked with the card row `cardRow` the drill adds, or
+  // as abandoned when it is 0; the card must be open for the drill.
+  void WriteAnswers(size_t cardRow);
   // Keeps, for the pupil's message, why `name` stopped the card's work; false.
   bool Trouble(FileError error, const std::string& name);
 
@@ -85,6 +92,10 @@ class PupilCard final : public CardOperations {
   bool busyAtStart_ = false;  // the pupil was told at the start that the row goes unrecorded
   FileError lockError_ = FileError::None;  // why the last lock was not had
   std::vector<std::string> body_;          // what the open card holds: heading and rows
+  std::string drillStart_;                 // the running drill's start, its identity in the record
+  std::vector<RecordEntry> answers_;       // the running drill's answers, for the record
+  std::optional<RecordState> record_;      // the record as this program last left it
+  std::string recordPupil_;                // whose record that is
   FileError readError_ = FileError::None;
   std::string trouble_;  // a line for the pupil on why the card could not be written
 };

@@ -69,6 +69,8 @@ void Command2_Click(Context& context) {
     BuildProblem(context, drill);
     form.SetText(ControlId::Text8, form.ExpressionText);
     std::string answer;
+    // The record of answers keeps how long the pupil took, from the first prompt on.
+    const float promptSeconds = cardBegun ? services.SecondsSinceMidnight() : 0;
     for (;;) {
       // The window's place is taken anew at each asking.
       const ScreenPoint at{form.Left(), form.Top() + kPromptOffsetTwips};
@@ -84,6 +86,13 @@ void Command2_Click(Context& context) {
     }
     form.SetText(ControlId::Text8, "");
     const bool right = AnswerIsRight(answer, form.CorrectAnswer);
+    if (cardBegun) {
+      float seconds = services.SecondsSinceMidnight() - promptSeconds;
+      if (seconds < 0) seconds += 24 * 60 * 60;  // past midnight the clock starts again at 0
+      context.card.KeepAnswer(AnsweredProblem{asked, static_cast<int>(i), form.ExpressionText,
+                                              form.CorrectAnswer.PlainText(), answer, right,
+                                              seconds});
+    }
     services.SayNextMessageAs(VerdictInWords(right, form.CorrectAnswer));
     if (right) {
       services.ShowMessage(Cp1251("Правильно !!!"), MessageStyle::Plain);

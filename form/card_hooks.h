@@ -23,6 +23,18 @@ struct DrillRecord {
   DrillResult outcome;
 };
 
+// One answered problem of a drill, as the drill asked and judged it: what the pupil's record
+// of answers keeps beside the card.
+struct AnsweredProblem {
+  TypedSettings asked;
+  int number = 0;          // the problem's number in the drill, from 1
+  std::string problem;     // its text as shown
+  std::string rightValue;  // the exact value, every digit, "." as the point
+  std::string answer;      // as typed
+  bool right = false;
+  float seconds = 0;  // from the first prompt of the problem to the answer taken
+};
+
 class CardOperations {
  public:
   virtual ~CardOperations() = default;
@@ -34,6 +46,9 @@ class CardOperations {
   virtual void BeginCardDrill() = 0;
   virtual void AbandonCardDrill() = 0;
   virtual void FinishCardDrill(const DrillRecord& record) = 0;
+  // Each answer of a drill that began the card, before the drill's closing hook; kept for the
+  // record of answers. Nothing to keep where no pupil's folder is written.
+  virtual void KeepAnswer(const AnsweredProblem& answered) { (void)answered; }
   // A line for the pupil on why the last write of the card failed; empty when it is not known.
   virtual std::string WhyNotWritten() const = 0;
 };

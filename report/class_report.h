@@ -95,6 +95,8 @@ struct Note {
   }
 };
 
+struct PupilMistakes;  // report/pupil_mistakes.h
+
 struct ClassReport {
   std::vector<Folder> folders;
   std::vector<Pupil> pupils;  // by name
@@ -102,6 +104,9 @@ struct ClassReport {
   // A pupil's own page of their own folder, «Мои результаты», rather than the class's: the same
   // table, charts and last rows under the pupil's own title.
   bool ownResults = false;
+  // What the records of answers beside the cards say, in the order of `pupils` (none for a
+  // pupil without a record); not read when null (ReadMistakes reads it).
+  const std::vector<std::optional<PupilMistakes>>* mistakes = nullptr;
 
   size_t DrillCount() const;    // counted drills of all pupils
   size_t StrangeCount() const;  // cards whose rows do not count

@@ -17,7 +17,9 @@
 
 #include "card/card_names.h"
 #include "card/card_rows.h"
+#include "card/answer_record.h"
 #include "report/class_report.h"
+#include "report/pupil_mistakes.h"
 #include "report/report_output.h"
 #include "report/report_text.h"
 #include "runtime/calendar.h"
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
                                 : slash == 0               ? "/"
                                                            : page.substr(0, slash);
   const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
-  for (const std::string& name : {pageName, tableName}) {
+  const std::string mistakesName = MistakesTableNameFor(tableName);
+  for (const std::string& name : {pageName, tableName, mistakesName}) {
     if (tq::IsProgramFileName(name)) {
       std::fprintf(
           stderr,
@@ -183,6 +186,8 @@ int main(int argc, char** argv) {
     }
   }
   report.ownResults = options->ownResults;
+  const auto mistakes = ReadMistakes(report);
+  report.mistakes = &mistakes;
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
@@ -193,6 +198,16 @@ int main(int argc, char** argv) {
   if (error != tq::FileError::None) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
                  SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());
+    return 1;
+  }
+  // The wrong answers' table beside the class table, written whole as the other two are.
+  OutputFile wrongTable(out, mistakesName);
+  if (!wrongTable.Open() ||
+      (WriteMistakesTable(report, mistakes, wrongTable), !wrongTable.Close()) ||
+      !wrongTable.Commit()) {
+    std::fprintf(stderr, "tallyquin-report: таблица ошибок не записана: %s: %s\n",
+                 SafeUtf8(outFolder + "/" + mistakesName).c_str(),
+                 ErrorText(wrongTable.error()).c_str());
     return 1;
   }
   std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/pupil_mistakes.h"
 #include "report/report_output.h"
 #include "report/report_text.h"
 
@@ -43,6 +44,7 @@ table.class td{white-space:nowrap}
 table.class td.set{white-space:normal;font-size:12px}
 table.rows,table.bysettings{font-size:12px}
 table.bysettings{width:auto}
+table.wrong{font-size:12px;width:auto}
 table.rows td:nth-child(12){text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}
 table.rows td:nth-child(13){text-align:left}
 tr.bad td{background:#fbe3e3;color:#7a1616}
@@ -77,6 +79,7 @@ section.pupil{margin-top:18px;content-visibility:auto;contain-intrinsic-size:aut
  table.class td.set{white-space:nowrap;font-size:7pt}
  table.class svg.spark{width:114px;height:12px}
  section.pupil{break-before:page;margin-top:0}
+ div.mistakes{break-before:page}
  thead{display:table-header-group}
  tr,svg{break-inside:avoid}
  a{color:inherit;text-decoration:none}
@@ -304,6 +307,23 @@ std::string NoteText(const ClassReport& report, const Note& n) {
   return {};
 }
 
+// The pupil's mistakes read from the record of answers, when the report read them.
+const PupilMistakes* MistakesOfPupil(const ClassReport& report, const Pupil& p) {
+  if (!report.mistakes) return nullptr;
+  const size_t i = static_cast<size_t>(&p - report.pupils.data());
+  if (i >= report.mistakes->size() || !(*report.mistakes)[i]) return nullptr;
+  return &*(*report.mistakes)[i];
+}
+
+std::string MostFrequentText(const ClassReport& report, const Pupil& p) {
+  const PupilMistakes* m = MistakesOfPupil(report, p);
+  if (!m) return "нет записи";
+  const auto kind = m->MostFrequent();
+  return kind ? "<span data-kind=\"" + std::string(MistakeKindId(*kind)) + "\">" +
+                    MistakeKindName(*kind) + "</span>"
+              : "—";
+}
+
 std::string PageStart(const ClassReport& report, int32_t today) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
@@ -373,7 +393,8 @@ std::string PageStart(const ClassReport& report, int32_t today) {
       "<th class=\"t\">Ученик</th><th>Занятий</th><th>Первое</th><th>Последнее</th>"
       "<th>Примеров</th><th>Верно</th><th>Средний %</th><th>% за 10 последних</th>"
       "<th>Лучший %</th><th>Сек. на пример (10 последних)</th>"
-      "<th class=\"t\">Настройки последнего</th><th class=\"t\">% за 30 последних</th>"
+      "<th class=\"t\">Настройки последнего</th><th class=\"t\">% за 30 последних</th>" +
+      std::string(report.mistakes ? "<th class=\"t\">Частая ошибка</th>" : "") +
       "</tr></thead><tbody>";
   for (const Pupil& p : report.pupils) {
     const PupilFigures f = FiguresOf(p);
@@ -386,7 +407,9 @@ std::string PageStart(const ClassReport& report, int32_t today) {
            "</td><td>" + Optional(f.bestPercent, 1) + "</td><td>" +
            Optional(f.secondsPerProblemLast10, 1) + "</td><td class=\"t set\">" +
            (f.last ? SettingsText(p.SettingsOf(*f.last)) : "—") + "</td><td class=\"t\">" +
-           Sparkline(p) + "</td></tr>";
+           Sparkline(p) + "</td>";
+    if (report.mistakes) out += "<td class=\"t\">" + MostFrequentText(report, p) + "</td>";
+    out += "</tr>";
   }
   return out + "</tbody></table>";
 }
@@ -483,7 +506,9 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
     if (manyFolders) out += "<td>" + FolderName(report, d.folder) + "</td>";
     out += "</tr>\n";
   }
-  return out + "</tbody></table></section>";
+  out += "</tbody></table>";
+  if (const PupilMistakes* m = MistakesOfPupil(report, p)) out += MistakesSection(p, *m);
+  return out + "</section>";
 }
 
 }  // namespace

@@ -201,6 +201,19 @@ FileSystem::Opened DiskFileSystem::OpenWrite(const std::string& name) {
   return {fd, FileError::None};
 }
 
+FileSystem::Opened DiskFileSystem::OpenAppend(const std::string& name) {
+  if (!IsPlainName(name)) return {kNoHandle, FileError::PermissionDenied};
+  const int fd = ::open(PathOf(name).c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return {kNoHandle, errno == ELOOP ? FileError::InTheWay : FromErrno(errno)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {kNoHandle, FileError::InTheWay};
+  }
+  return {fd, FileError::None};
+}
+
 FileError DiskFileSystem::ClearStale(const std::string& name) {
   const std::string path = PathOf(name);
   struct stat st {};

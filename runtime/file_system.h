@@ -76,6 +76,12 @@ class FileSystem {
   // locked while open, Busy when another program holds it.
   virtual Opened OpenReadOwn(const std::string& name) = 0;
   virtual Opened OpenWrite(const std::string& name) = 0;  // creates, or empties an existing file
+  // A regular file to add to at its end, created when there is none; a link is refused
+  // (InTheWay), and every write lands at the end whatever another writer did.
+  virtual Opened OpenAppend(const std::string& name) {
+    (void)name;
+    return {kNoHandle, FileError::Other};
+  }
   // A new temporary file to write, locked while open: never through a link, never over an
   // existing entry. A stale one left by a crash (a regular file nobody holds, or a link, whose
   // target is never touched) is cleared first; anything else there gives InTheWay, one that
@@ -112,6 +118,7 @@ class DiskFileSystem final : public FileSystem {
   Opened OpenRead(const std::string& name) override;
   Opened OpenReadOwn(const std::string& name) override;
   Opened OpenWrite(const std::string& name) override;
+  Opened OpenAppend(const std::string& name) override;
   Opened CreateNew(const std::string& name) override;
   Opened Lock(const std::string& name) override;
   Transferred Read(Handle handle, char* buffer, size_t size) override;

@@ -14,6 +14,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/program_options.h"
+#include "sheet/mistakes_sheet.h"
 #include "sheet/sheet_request.h"
 
 extern char** environ;
@@ -60,11 +61,24 @@ int main(int argc, char** argv) {
   using namespace tq::sheet;
   if (const auto status = tq::AnswerHelpOrVersion(argc, argv, "tallyquin-sheet", kUsage))
     return *status;
-  const auto parsed = ParseRequest(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
-  const Request& request = std::get<Request>(parsed);
-
-  const auto built = BuildDocument(request, std::random_device{}());
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Sheets of the pupils' own mistakes, from the records beside their cards.
+  const bool mistakes = !args.empty() && args[0] == "--mistakes";
+  Request request;
+  std::variant<SheetDocument, Refusal> built;
+  if (mistakes) {
+    const auto parsed = ParseMistakesRequest(args);
+    if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
+    request.out = std::get<MistakesRequest>(parsed).out;
+    // The key of a pupil's own mistakes goes in a file of its own, never to the pupil.
+    request.key = KeyPlace::Apart;
+    built = BuildMistakesDocument(std::get<MistakesRequest>(parsed), std::random_device{}());
+  } else {
+    const auto parsed = ParseRequest(args);
+    if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
+    request = std::get<Request>(parsed);
+    built = BuildDocument(request, std::random_device{}());
+  }
   if (const auto* refusal = std::get_if<Refusal>(&built)) return Refuse(*refusal);
   const SheetDocument& document = std::get<SheetDocument>(built);
 

@@ -19,6 +19,7 @@ inline constexpr const char* kUsage =
     "                       [--minus 0|1] [--division 0|1] [--places N] [--variants N]\n"
     "                       [--seed S] [--names FILE|-] [--title TEXT]\n"
     "                       [--key end|apart|none] [--out FILE.pdf] [--open]\n"
+    "       tallyquin-sheet --mistakes [--seed S] [--out FILE.pdf] FOLDER...\n"
     "Writes worksheets of the drills the settings of DIR/zolv.cfg give (the options override\n"
     "them), one variant a sheet, as one PDF: DIR/Листы заданий.pdf unless --out names\n"
     "another. --names gives one sheet a line of FILE (- standard input), headed with that\n"
@@ -28,6 +29,9 @@ inline constexpr const char* kUsage =
     "Bounds: 1 to 6 digits, 1 to 40 problems, 0 to 4 places, at most 200 variants (or\n"
     "names, one a line, each at most 60 characters), a title of at most 80 characters;\n"
     "seed 0 to 4294967295, drawn when not given. Status 0 written, 1 not written, 2 refused.\n"
+    "--mistakes: a sheet «Работа над ошибками» for each pupil of the folders with wrong\n"
+    "answers in the record beside the card: the last wrong problems, filled up with fresh ones\n"
+    "of the same settings; the key apart. Written to ./Работа над ошибками.pdf by default.\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 

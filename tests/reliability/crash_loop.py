@@ -3,7 +3,9 @@
 at chosen moments, again and again; after each kill a new run signs in and finishes a drill.
 The card must then be whole (heading, every row ever confirmed, in order, the three closing
 lines) and the settings file whole (what the last confirmed save wrote, or what the killed run
-was saving).
+was saving). The record of answers beside the card must hold, for every row on the card, its
+drill's line, finished, and no line that is not whole: a last line without its line end is the
+only torn line it may hold, and it is not read.
 
 The moments come from a seeded sequence, so a failing loop can be run again: each killed run
 is killed a chosen time after one chosen line of its conversation was sent. The driver reads
@@ -31,6 +33,9 @@ from rig import Failure, Live  # noqa: E402
 PUPIL = "Owl"
 CARD = PUPIL + ".xls"
 COPY = PUPIL + "_.xls"
+RECORD = PUPIL + ".answers.csv"
+RECORD_HEADER = ("Дата и время;Занятие;Строка карточки;Примеров;Пар;Цифр;Минус;Знаков;Номер;"
+                 "Пример;Верный ответ;Ответ;Верно;Секунд;Отметка")
 ROW = re.compile(r"^<tr><td>(?:[^<]*</td><td>){10}([^<]*)</td></tr>$")
 
 
@@ -107,6 +112,35 @@ def check_rows(comments, confirmed, allowed):
     return missing, None
 
 
+def check_record(path, rows):
+    """The card rows (1 to `rows`) whose drill has no finished line in the record, and the lines
+    read that are not whole lines of a drill of this loop. The record is read by its rule: the
+    header, then whole lines; a last line without CR LF is dropped; a drill (its start and the
+    row it names) is finished when no later drill names that row or an earlier one."""
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    lines = data.decode("utf-8").split("\r\n")
+    lines.pop()  # what follows the last CR LF: empty, or a torn line that is not read
+    if rows and (not lines or lines[0] != RECORD_HEADER):
+        return list(range(1, rows + 1)), 0
+    not_whole = 0
+    drills = []  # (start, row) of finished drills, in the record's order
+    for line in lines[1:]:
+        fields = line.split(";")
+        if (len(fields) != 15 or fields[11] != "1" or fields[8] != "1"
+                or fields[14] not in ("закончено", "брошено")):
+            not_whole += 1
+            continue
+        if fields[14] == "закончено" and (fields[1], fields[2]) not in drills:
+            drills.append((fields[1], fields[2]))
+    finished = set()
+    lowest = None
+    for start, row in reversed(drills):
+        if lowest is None or int(row) < lowest:
+            finished.add(int(row))
+        lowest = int(row) if lowest is None else min(lowest, int(row))
+    return [r for r in range(1, rows + 1) if r not in finished], not_whole
+
+
 def conversation(text1):
     """The commands of one run: sign in, save the settings, run one drill of one problem. The
     dialogs they open are answered by `answer`."""
@@ -139,7 +173,7 @@ class Worker:
         self.signature = None
         self.figures = dict(kills=0, runs=0, rows_confirmed=0, rows_lost=0,
                             rows_of_killed_runs=0, cards_damaged=0, settings_damaged=0,
-                            kills_leaving_files=0)
+                            kills_leaving_files=0, record_lines_lost=0, record_torn_read=0)
 
     def run_through(self, live, comment, text1, stop_after=None):
         """Runs the conversation; with `stop_after`, returns right after that many lines were
@@ -181,7 +215,7 @@ class Worker:
         if after_kill:
             return
         card_path = os.path.join(self.folder, CARD)
-        for temporary in (COPY, CARD + ".new", "zolv_.cfg"):
+        for temporary in (COPY, CARD + ".new", "zolv_.cfg", RECORD + ".new"):
             if os.path.exists(os.path.join(self.folder, temporary)):
                 self.figures["cards_damaged"] += 1
                 raise Failure("the temporary file " + temporary + " is left after a whole run")
@@ -197,6 +231,12 @@ class Worker:
             self.figures["cards_damaged"] += 1
             raise Failure(problem + "; rows on the card: %r" % comments)
         self.figures["rows_of_killed_runs"] = len(set(comments) - set(self.confirmed))
+        unrecorded, not_whole = check_record(os.path.join(self.folder, RECORD), len(comments))
+        self.figures["record_lines_lost"] += len(unrecorded)
+        self.figures["record_torn_read"] += not_whole
+        if unrecorded or not_whole:
+            raise Failure("the record lacks the lines of rows %r, and holds %d lines that are "
+                          "not whole" % (unrecorded, not_whole))
 
     def run(self):
         for i in range(self.kills):
@@ -218,7 +258,7 @@ class Worker:
             self.figures["runs"] += 1
             self.figures["kills"] += 1
             # The folder's lock file stays for good; anything else was being written.
-            left = set(os.listdir(self.folder)) - {CARD, "zolv.cfg", ".zolv.lock"}
+            left = set(os.listdir(self.folder)) - {CARD, "zolv.cfg", ".zolv.lock", RECORD}
             if left:  # the kill came in the middle of a file's replacement
                 self.figures["kills_leaving_files"] += 1
             self.check(after_kill=True)
@@ -277,17 +317,20 @@ def main():
     seconds = time.monotonic() - started
     print("crash loop: %d kills, %d runs, %d rows confirmed, %d rows lost, %d cards damaged, "
           "%d settings files damaged, %d rows of killed drills kept, %d kills left a temporary "
-          "file, %.1f s"
+          "file, %d record lines lost, %d torn record lines read, %.1f s"
           % (totals["kills"], totals["runs"], totals["rows_confirmed"], totals["rows_lost"],
              totals["cards_damaged"], totals["settings_damaged"], totals["rows_of_killed_runs"],
-             totals["kills_leaving_files"], seconds))
+             totals["kills_leaving_files"], totals["record_lines_lost"],
+             totals["record_torn_read"], seconds))
     if args.figures:
         with open(args.figures, "a") as f:
             for key in ("kills", "runs", "rows_confirmed", "rows_lost", "cards_damaged",
-                        "settings_damaged", "rows_of_killed_runs", "kills_leaving_files"):
+                        "settings_damaged", "rows_of_killed_runs", "kills_leaving_files",
+                        "record_lines_lost", "record_torn_read"):
                 f.write("crash.%s=%d\n" % (key, totals[key]))
             f.write("crash.seed=%d\ncrash.seconds=%.1f\n" % (args.seed, seconds))
-    ok = failures == 0 and totals["kills"] == args.kills and totals["rows_lost"] == 0
+    ok = (failures == 0 and totals["kills"] == args.kills and totals["rows_lost"] == 0
+          and totals["record_lines_lost"] == 0 and totals["record_torn_read"] == 0)
     print("%d passed, %d failed" % (jobs - failures, failures))
     return 0 if ok else 1
 

@@ -233,7 +233,8 @@ def main():
                 f.write(base64.b64decode(shot["data"]))
 
         pages, sizes, _ = printed(browser, session, work, "fixture")
-        expect("printed pages (the class, then one per pupil)", pages, 4)
+        # Each pupil's mistakes, from the record beside the card, on a page after the pupil's.
+        expect("printed pages (the class, then per pupil one and one of mistakes)", pages, 7)
         expect("printed on A4 across", sizes, {(842, 595)})
 
         # Thirty pupils, each with drills of two settings: the class table on the first page,

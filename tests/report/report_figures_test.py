@@ -223,7 +223,7 @@ def main():
             put(w, "P" + chr(ord("a") + k), rows_)
         out = os.path.join(root, "killed-out")
         os.makedirs(out)
-        finals = {"page.html", "page.csv"}
+        finals = {"page.html", "page.csv", "page-ошибки.csv"}
         killed = False
         for _ in range(20):
             p = subprocess.Popen([program, "--out", os.path.join(out, "page.html"), w],

@@ -115,7 +115,7 @@ def main():
         for name, data in before.items():
             expect(f"{name} unchanged", open(os.path.join(one, name), "rb").read() == data, True)
         expect("files written", sorted(set(os.listdir(one)) - set(before)),
-               ["Итоги.csv", "Итоги.html"])
+               ["Итоги-ошибки.csv", "Итоги.csv", "Итоги.html"])
 
         page = Page()
         page.feed(open(os.path.join(one, "Итоги.html"), encoding="utf-8").read())
@@ -133,15 +133,31 @@ def main():
         expect("class table", texts(page.tables.get("class", []))[1:], [
             ["Kat", "1", "09.01.2008", "09.01.2008", "2", "0", "0", "0", "0", "12,5",
              "цифр 1, пар 1, без минуса, без деления",
-             "процент верных, последние занятия: 1"],
+             "процент верных, последние занятия: 1", "другое"],
             # 20 s past midnight (written -86380) and 50 s: 70 s over 6 problems.
             ["Lev", "2", "10.01.2008", "10.01.2008", "6", "5", "90", "90", "100", "11,7",
              "цифр 1, пар 1, минус, без деления",
-             "процент верных, последние занятия: 2"],
+             "процент верных, последние занятия: 2", "другое"],
             # Both folders: 75, 50, 100, 50, 100 %; 160 s over 11 problems.
             ["Owl", "5", "08.01.2008", "12.01.2008", "11", "8", "75", "75", "100", "14,5",
              "цифр 1, пар 1, без минуса, деление (знаков 3)",
-             "процент верных, последние занятия: 5"]])
+             "процент верных, последние занятия: 5", "другое"]])
+        # Every wrong answer of the fixture is 14 for 5*3=15: Kat 2 (one drill abandoned
+        # answers none), Lev 1, Owl 3 over both folders; none fits a kind but "другое".
+        wrong = open(os.path.join(one, "Итоги-ошибки.csv"), encoding="utf-8-sig", newline="").read()
+        wrong_lines = wrong.split("\r\n")
+        expect("wrong answers' table heading", wrong_lines[0],
+               '"ученик","когда","пример","ответ","верно","ошибка","папка"')
+        expect("wrong answers by pupil",
+               [line.split(",")[0] for line in wrong_lines[1:] if line],
+               ['"Kat"', '"Kat"', '"Lev"', '"Owl"', '"Owl"', '"Owl"'])
+        expect("wrong answers' problem, answer, value, kind",
+               sorted({tuple(line.split(",")[2:6]) for line in wrong_lines[1:] if line}),
+               [('"5*3="', '"14"', "15", '"другое"')])
+        expect("Owl's counts by kind", page.ids.get("m-Owl-kinds", "").split(" · ")[1:],
+               ["ошибка в знаке: 0", "слагаемое пропущено или взято дважды: 0",
+                "округлено, а не отброшено: 0", "ошибка в разряде: 0",
+                "по порядку слева направо: 0", "переставлены соседние цифры: 0", "другое: 3"])
         expect("bars of the class table's charts",
                [c.get("data-bars") for c in page.charts.get("class", [])], ["1", "2", "5"])
         expect("Owl's rows", texts(page.tables.get("p-Owl", []))[1:], [
@@ -239,7 +255,7 @@ def main():
                               share + "/*"], capture_output=True, timeout=60)
         expect("--class beside a link to the report folder: exit status", run.returncode, 0)
         expect("--class: the link named, the class read", sorted(os.listdir(reports)),
-               ["p.csv", "p.html"])
+               ["p-ошибки.csv", "p.csv", "p.html"])
         page = Page()
         page.feed(open(os.path.join(reports, "p.html"), encoding="utf-8").read())
         expect("--class: the link named", any(share + "/zz" in n for n in page.notes), True)
@@ -264,7 +280,22 @@ def main():
         run = subprocess.run([program, "--out", os.path.join(out, "class.html"), one, two],
                              capture_output=True, timeout=60)
         expect("--out: exit status", run.returncode, 0)
-        expect("--out: files", sorted(os.listdir(out)), ["class.csv", "class.html"])
+        expect("--out: files", sorted(os.listdir(out)),
+               ["class-ошибки.csv", "class.csv", "class.html"])
+        # A pupil without a record (a card from before) shows the card alone.
+        os.remove(os.path.join(one, "Lev.answers.csv"))
+        run = subprocess.run([program, "--out", os.path.join(out, "class.html"), one, two],
+                             capture_output=True, timeout=60)
+        expect("without Lev's record: exit status", run.returncode, 0)
+        alone = Page()
+        alone.feed(open(os.path.join(out, "class.html"), encoding="utf-8").read())
+        expect("without Lev's record: the class table's last column",
+               [row[-1] for row in texts(alone.tables.get("class", []))[1:]],
+               ["другое", "нет записи", "другое"])
+        expect("without Lev's record: Lev's section",
+               ["m-Lev-kinds" in alone.ids, "m-Owl-kinds" in alone.ids,
+                [r[1] for r in texts(alone.tables.get("p-Lev", []))[1:]]],
+               [False, True, ["10.01.2008", "10.01.2008"]])
         if os.geteuid() != 0:  # root writes into a read-only folder all the same
             os.chmod(out, stat.S_IRUSR | stat.S_IXUSR)
             run = subprocess.run([program, "--out", os.path.join(out, "class.html"), one],

@@ -67,6 +67,7 @@ class RecordingCard : public CardOperations {
  public:
   std::vector<std::string> calls;  // "Create", "Verify", "Begin", "Abandon", "Finish"
   std::vector<DrillRecord> records;
+  std::vector<AnsweredProblem> answers;  // KeepAnswer's, in order (not among `calls`)
   bool verifyResult = true;
   bool CreateCard() override {
     calls.push_back("Create");
@@ -83,6 +84,7 @@ class RecordingCard : public CardOperations {
     calls.push_back("Finish");
     records.push_back(r);
   }
+  void KeepAnswer(const AnsweredProblem& a) override { answers.push_back(a); }
   std::string WhyNotWritten() const override { return {}; }
 };
 

@@ -66,6 +66,11 @@ FileSystem::Opened FaultyFileSystem::OpenReadOwn(const std::string& name) {
   return real_.OpenReadOwn(name);
 }
 
+FileSystem::Opened FaultyFileSystem::OpenAppend(const std::string& name) {
+  if (Hit(FileOp::OpenWrite)) return {kNoHandle, fault_->error};
+  return real_.OpenAppend(name);
+}
+
 FileSystem::Opened FaultyFileSystem::CreateNew(const std::string& name) {
   if (Hit(FileOp::OpenWrite)) return {kNoHandle, fault_->error};
   return real_.CreateNew(name);

@@ -13,7 +13,8 @@
 
 namespace tq::test {
 
-// OpenRead counts OpenReadOwn too, OpenWrite counts CreateNew, Rename counts RenameNew.
+// OpenRead counts OpenReadOwn too, OpenWrite counts CreateNew and OpenAppend, Rename counts
+// RenameNew.
 enum class FileOp {
   OpenRead,
   OpenWrite,
@@ -65,6 +66,7 @@ class FaultyFileSystem final : public FileSystem {
   Opened OpenRead(const std::string& name) override;
   Opened OpenReadOwn(const std::string& name) override;
   Opened OpenWrite(const std::string& name) override;
+  Opened OpenAppend(const std::string& name) override;
   Opened CreateNew(const std::string& name) override;
   Opened Lock(const std::string& name) override;
   Transferred Read(Handle handle, char* buffer, size_t size) override;

@@ -26,6 +26,9 @@ class StoppingFileSystem final : public FileSystem {
   Opened OpenWrite(const std::string& n) override {
     return Alive() ? real_.OpenWrite(n) : Opened{kNoHandle, FileError::Io};
   }
+  Opened OpenAppend(const std::string& n) override {
+    return Alive() ? real_.OpenAppend(n) : Opened{kNoHandle, FileError::Io};
+  }
   Opened CreateNew(const std::string& n) override {
     return Alive() ? real_.CreateNew(n) : Opened{kNoHandle, FileError::Io};
   }
