@@ -8,11 +8,13 @@ namespace tq {
 namespace {
 
 TEST(ProgramFiles, TheProgramsOwnNamesInAnyLetterCaseAndNothingElse) {
-  for (const char* name : {"Owl.xls", "Owl_.xls", "Owl.xls.new", "OWL.XLS", "a b.Xls", "zolv.cfg",
-                           "Zolv.CFG", "zolv_.cfg", ".zolv.lock", ".ZOLV.LOCK"})
+  for (const char* name :
+       {"Owl.xls", "Owl_.xls", "Owl.xls.new", "OWL.XLS", "a b.Xls", "zolv.cfg", "Zolv.CFG",
+        "zolv_.cfg", ".zolv.lock", ".ZOLV.LOCK", "Owl.answers.csv", "Owl.ANSWERS.csv.new"})
     EXPECT_TRUE(IsProgramFileName(name)) << name;
-  for (const char* name : {"sheets.pdf", "Owl.xlsx", "zolv.cfg.pdf", "xls", "Листы заданий.pdf",
-                           "zolv.lock", ".zolv.lock.csv", ".zolv.lock.new", "Итоги.html"})
+  for (const char* name :
+       {"sheets.pdf", "Owl.xlsx", "zolv.cfg.pdf", "xls", "Листы заданий.pdf", "zolv.lock",
+        ".zolv.lock.csv", ".zolv.lock.new", "Итоги.html", "answers.pdf", "Итоги-ошибки.csv"})
     EXPECT_FALSE(IsProgramFileName(name)) << name;
 }
 
