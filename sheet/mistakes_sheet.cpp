@@ -30,6 +30,12 @@ SheetSettings SettingsOf(const TypedSettings& asked) {
   return s;
 }
 
+// Whether drills of `a` and of `b` ask problems of one kind: the count of problems aside.
+bool SameKindOfProblem(const SheetSettings& a, const SheetSettings& b) {
+  return a.digits == b.digits && a.pairs == b.pairs && a.places == b.places && a.minus == b.minus &&
+         a.division == b.division;
+}
+
 bool WithinSheetBounds(const SheetSettings& s) {
   return s.digits >= 1 && s.digits <= kMostDigits && s.pairs >= 1 && s.places >= 0 &&
          s.places <= kMostPlaces && !ProblemsTooLong(s.digits, s.pairs);
@@ -73,7 +79,6 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
   document.title = kMistakesHeading;
   SeededRandom random(document.seed);
   std::mt19937 seconds(document.seed ^ 0x9e3779b9u);
-  bool first = true;
   for (const std::string& folder : request.folders) {
     DiskFileSystem fs(folder);
     std::set<std::string> pupils;
@@ -88,6 +93,8 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
       for (const RecordEntry& e : record->entries)
         if (!e.right && e.end != DrillEnd::NotRecorded) wrong.push_back(&e);
       if (wrong.empty()) continue;
+      // The sheet is of the settings of the pupil's newest mistake, whose cut rule and footer
+      // it prints: the mistakes made with other settings wait for a sheet of their own.
       SheetSettings settings = SettingsOf(wrong.back()->asked);
       const int count = std::clamp(static_cast<int>(FloorOf(settings.problems)), 1, kMostProblems);
       settings.problems = count;
@@ -96,6 +103,7 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
       std::set<std::string> taken;
       for (auto it = wrong.rbegin(); it != wrong.rend() && variant.problems.size() < size_t(count);
            ++it) {
+        if (!SameKindOfProblem(SettingsOf((*it)->asked), settings)) continue;
         if (!taken.insert((*it)->problem).second) continue;
         variant.problems.push_back({(*it)->problem, Decimal::Read((*it)->rightValue)});
       }
@@ -107,8 +115,8 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
           if (taken.insert(p.text).second) variant.problems.push_back(p);
         }
       }
-      if (first) document.settings = settings;  // the footer's settings: the first sheet's
-      first = false;
+      if (document.variants.empty()) document.settings = settings;
+      variant.settings = settings;
       document.variants.push_back(std::move(variant));
       document.names.push_back(Utf8FromCp1251(pupil));
     }

@@ -384,10 +384,11 @@ class Renderer {
     Text(ofX, y, of, 11);
 
     // The rule of the quotients where the pupil reads before starting.
-    if (document_.settings.division == 1) {
+    const SheetSettings& settings = variant.settings ? *variant.settings : document_.settings;
+    if (settings.division == 1) {
       y += 8;
       for (const std::string& line :
-           BreakLines(CutRule(document_.settings.places), kRuleSize, ContentWidth(), false)) {
+           BreakLines(CutRule(settings.places), kRuleSize, ContentWidth(), false)) {
         y += kRuleSize * 1.3;
         Text(kMarginX, y, line, kRuleSize);
       }
@@ -395,7 +396,7 @@ class Renderer {
     const double top = y + 20;
 
     const double footerTop =
-        Footer({SettingsNote(document_.source), SettingsInWords(document_.settings),
+        Footer({SettingsNote(document_.source), SettingsInWords(settings),
                 "Код листов: " + std::to_string(document_.seed) +
                     " (тот же код даёт те же листы). Вариант " + std::to_string(index + 1) +
                     " из " + std::to_string(document_.variants.size()) + "."});

@@ -5,6 +5,7 @@
 // settings in words). The PDF and the command line are left to others.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,11 @@ struct Problem {
 };
 
 // One variant: the clock's seconds its drill started at (they fix the spin count) and its
-// problems.
+// problems; its own settings where they are not the document's (a pupil's own mistakes).
 struct Variant {
   int seconds = 0;
   std::vector<Problem> problems;
+  std::optional<SheetSettings> settings;
 };
 
 // One drill of the program, from the window set to `settings` with the clock at `seconds`

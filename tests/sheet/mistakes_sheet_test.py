@@ -37,10 +37,12 @@ def draws(problem):
     return "random " + " ".join(zeros + terms[0] + zeros + terms[1])
 
 
-def pupil_script(name, answered):
-    """Sign in as `name` and run one drill of the problems of `answered` [(problem, answer)]."""
+def pupil_script(name, answered, places):
+    """Sign in as `name` and run one drill of the problems of `answered` [(problem, answer)],
+    quotients cut to `places`."""
     lines = ["click Label4", "reply " + name, "ok", "type Text5 1", "type Text6 2",
-             f"type Text7 {len(answered)}", "check Check2 1", "check Check3 1", "type Text1 1",
+             f"type Text7 {len(answered)}", "check Check2 1", "check Check3 1",
+             f"type Text1 {places}",
              "clock 10:00:00", "date 05-03-2027", draws(answered[0][0]), "click Command2"]
     for i, (_, answer) in enumerate(answered):
         lines.append("reply " + answer)
@@ -64,10 +66,12 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         folder = os.path.join(work, "class")
         os.mkdir(folder)
-        for name, answered in (("Owl", [(A, "56"), (B, "42")]), ("Kat", [(B, "24"), (A, "53,8")])):
+        # Kat drills with quotients cut to 2 places, Owl to 1: each sheet is of its pupil's own.
+        places = {"Owl": 1, "Kat": 2}
+        for name, answered in (("Owl", [(A, "56"), (B, "42")]), ("Kat", [(B, "24"), (A, "53,75")])):
             script = os.path.join(work, name + ".script")
             with open(script, "w", encoding="utf-8") as f:
-                f.write("\n".join(pupil_script(name, answered)) + "\n")
+                f.write("\n".join(pupil_script(name, answered, places[name])) + "\n")
             run = subprocess.run([driver, script], cwd=folder, capture_output=True,
                                  env=rig.clean_env(), timeout=60)
             expect(f"{name}'s drill: driver's status", run.returncode, 0)
@@ -94,12 +98,17 @@ def main():
             expect(f"{name}'s sheet: none of the other's", other in problems.values(), False)
             expect(f"{name}'s sheet: no answer on it", ("53,8" in page, "42" in page),
                    (False, False))
+            want = "до 1 знака" if places[name] == 1 else "до 2 знаков"
+            expect(f"{name}'s sheet: its own places in the rule and the footer",
+                   page.count(want), 2)
         entries = key_entries(key)
         expect("key: a variant a pupil", [title.split(" — ")[-1] for title, _ in entries],
                ["Kat", "Owl"])
         for title, answers in entries:
             for n, (problem, value) in sorted(answers.items()):
-                expect(f"key {title} {n}. {problem}", value, written(evaluate(problem, 1)[0]))
+                pupil = title.split(" — ")[-1]
+                expect(f"key {title} {n}. {problem}", value,
+                       written(evaluate(problem, places[pupil])[0]))
     return checks.status("mistakes sheet: each pupil's own wrong problems, the key exact")
 
 
