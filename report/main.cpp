@@ -183,7 +183,9 @@ int main(int argc, char** argv) {
                    SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
   tq::DiskFileSystem out(outFolder);
   std::string failed;
-  const tq::FileError error = WriteReport(report, Today(), out, pageName, tableName, failed);
+  const int32_t today = Today();
+  MarkFuture(report, today);
+  const tq::FileError error = WriteReport(report, today, out, pageName, tableName, failed);
   if (error != tq::FileError::None) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
                  SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());
