@@ -77,6 +77,7 @@ class-folders = $share/%u
 teacher-group = $teachers
 class-settings-folder = $class
 class-settings = each-start
+sheet-title = Контрольная 5А
 CONF
 chmod 644 "$conf"
 
@@ -153,6 +154,25 @@ for user in "$pupil_a" "$pupil_b"; do
   done
   [ -z "$(find "$share/$user" -name '.zolv.cfg.*')" ] || fail "a new file was left in $user's folder"
 done
+
+# «Листы заданий»: one sheet per pupil, headed with the name (and the login, the name being
+# shared), in the class's settings (20 problems) and with the conf's title; the key apart.
+as "$teacher" "$bin/tallyquin-sheet-launch" >/dev/null 2>"$work/sheet.err" ||
+  { cat "$work/sheet.err" >&2; fail "the sheets' launcher failed"; }
+sheets="$work/home/$teacher/Tallyquin/Листы заданий.pdf"
+key="$work/home/$teacher/Tallyquin/Листы заданий — ответы.pdf"
+[ "$(cat "$work/home/$teacher/opened")" = "$sheets" ] || fail "the sheets were not opened"
+[ -s "$key" ] || fail "no key beside the sheets"
+pdftotext -layout "$sheets" "$work/sheets.txt"
+[ "$(pdfinfo "$sheets" | awk '/^Pages:/ { print $2 }')" = 2 ] ||
+  fail "the sheets are not two pages: $(pdfinfo "$sheets" | grep Pages)"
+for user in "$pupil_a" "$pupil_b"; do
+  grep -qF "Petya ($user)" "$work/sheets.txt" || fail "no sheet headed Petya ($user)"
+done
+grep -qF "Контрольная 5А" "$work/sheets.txt" || fail "the sheets lack the conf's title"
+[ "$(grep -c "из 20" "$work/sheets.txt")" = 2 ] || fail "the sheets are not of the class's 20 problems"
+grep -q "Ответ" "$work/sheets.txt" && fail "the key is among the sheets"
+pdftotext "$key" - | grep -qF "Petya ($pupil_b)" || fail "the key has no variant of Petya ($pupil_b)"
 
 # A damaged class's file (cut short): the pupil's file is left as it is, and the launcher says so.
 as "$teacher" sh -c "printf 'gix' >'$class/zolv.cfg.new' && mv '$class/zolv.cfg.new' '$class/zolv.cfg'"

@@ -31,7 +31,8 @@ namespace {
 using namespace tq::report;
 
 constexpr const char* kUsage =
-    "usage: tallyquin-report [--open] [--out FILE.html] [--class PATTERN]... [FOLDER...]\n";
+    "usage: tallyquin-report [--open] [--out FILE.html] [--class PATTERN]... [FOLDER...]\n"
+    "       tallyquin-report --list-pupils [--class PATTERN]... [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -43,11 +44,15 @@ constexpr const char* kOptions =
     "                   within a name, %u a login, whose folder must belong to that login;\n"
     "                   folders that are links are skipped; the page's folder must then be\n"
     "                   none of the folders read (the line may come more than once)\n"
+    "  --list-pupils    write nothing, but print the pupils the report finds, one a line, in\n"
+    "                   the page's order (a name that two logins' pupils share followed by\n"
+    "                   the login in brackets), as tallyquin-sheet --names - reads them\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
 struct Options {
   bool open = false;
+  bool listPupils = false;
   std::string page;  // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
   std::vector<std::string> patterns;  // --class
@@ -60,6 +65,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     const std::string arg = argv[i];
     if (arg == "--open") {
       options.open = true;
+    } else if (arg == "--list-pupils") {
+      options.listPupils = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
     } else if (arg == "--class" && i + 1 < argc) {
@@ -83,6 +90,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     }
   }
   if (options.folders.empty() && options.patterns.empty()) options.folders.emplace_back(".");
+  if (options.listPupils) {
+    if (options.open || !options.page.empty()) {
+      std::fprintf(stderr, "tallyquin-report: --list-pupils пишет только список учеников\n%s",
+                   kUsage);
+      status = 2;
+      return std::nullopt;
+    }
+    return options;
+  }
   if (options.page.empty()) {
     if (options.folders.empty()) {
       std::fprintf(stderr, "tallyquin-report: с --class нужен и --out\n%s", kUsage);
@@ -130,6 +146,28 @@ void OpenInBrowser(const std::string& page) {
                  std::strerror(result));
 }
 
+// The pupils of the folders, one a line, for the worksheets' names; status 0 even when there
+// is none (a folder that could not be read is named on standard error).
+int ListPupils(const Options& options) {
+  std::vector<std::string> patterns = options.patterns;
+  for (const std::string& folder : options.folders) patterns.push_back(folder);
+  const ClassReport report =
+      options.patterns.empty() ? ReadClass(options.folders) : ReadClassPatterns(patterns);
+  for (const Folder& f : report.folders)
+    if (f.error != tq::FileError::None)
+      std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
+                   SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+  const std::vector<Pupil>& pupils = report.pupils;
+  for (size_t k = 0; k < pupils.size(); ++k) {
+    const bool shared = (k > 0 && pupils[k - 1].name == pupils[k].name) ||
+                        (k + 1 < pupils.size() && pupils[k + 1].name == pupils[k].name);
+    std::string line = FromCore(pupils[k].name);
+    if (shared) line += " (" + SafeUtf8(pupils[k].login) + ")";
+    std::printf("%s\n", line.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +177,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<Options> options = ParseOptions(argc, argv, status);
   if (!options) return status;
+  if (options->listPupils) return ListPupils(*options);
   const std::string& page = options->page;
   const std::string table = TableNameFor(page);
   const size_t slash = page.rfind('/');
