@@ -22,7 +22,8 @@ work=$(mktemp -d)
 chmod 755 "$work"
 tag=$$
 teachers="tqdteach$tag"
-pupil_a="tqdpupa$tag" pupil_b="tqdpupb$tag" teacher="tqdteacher$tag" newcomer="tqdnew$tag"
+pupil_a="tqdpupa$tag" pupil_b="tqdpupb$tag" pupil_c="tqdpupc$tag"
+teacher="tqdteacher$tag" newcomer="tqdnew$tag"
 made_users=()
 made_group=no
 cleanup() {
@@ -48,7 +49,7 @@ for try in 1 2 3 4 5 6 7 8 9 10; do
   sleep 1
 done
 made_group=yes
-for user in "$pupil_a" "$pupil_b" "$teacher" "$newcomer"; do
+for user in "$pupil_a" "$pupil_b" "$pupil_c" "$teacher" "$newcomer"; do
   for try in 1 2 3 4 5 6 7 8 9 10; do
     useradd --no-create-home --home-dir "$work/home/$user" --shell /usr/sbin/nologin "$user" &&
       break
@@ -205,4 +206,21 @@ for user in "$pupil_a" "$pupil_b"; do
   [ "$(grep -c "^\"Petya\",.*,\"$share/$user\"\$" <(tr -d '\r' <"$reports/Итоги.csv"))" = 1 ] ||
     fail "the table has not one row of $user's Petya"
 done
-echo "teacher's day: the class's settings saved by the teacher reached both pupils, names kept"
+# class-settings = new: a folder without a settings file starts with the class's line (and
+# "vusk"); once the pupil has saved settings of their own, those stay.
+as "$teacher" "$bin/tallyquin-launch" <"$work/teacher.script" >/dev/null 2>&1 ||
+  fail "the teacher's second save failed"
+sed 's/^class-settings = each-start$/class-settings = new/' "$conf" >"$work/new.conf"
+chmod 644 "$work/new.conf"
+conf="$work/new.conf"
+echo state | as "$pupil_c" "$bin/tallyquin-launch" >/dev/null 2>"$work/c.err" ||
+  fail "the new pupil's start failed: $(cat "$work/c.err")"
+[ "$(bytes "$share/$pupil_c/zolv.cfg")" = "$want" ] ||
+  fail "the new pupil's settings are $(bytes "$share/$pupil_c/zolv.cfg" 2>&1)"
+printf 'type Text5 1\ntab\nclick Command1\n' | as "$pupil_c" "$bin/tallyquin-launch" >/dev/null 2>&1 ||
+  fail "the new pupil's save failed"
+own=$(bytes "$share/$pupil_c/zolv.cfg")
+[ "$own" != "$want" ] || fail "the new pupil's save changed nothing"
+echo state | as "$pupil_c" "$bin/tallyquin-launch" >/dev/null 2>&1 || fail "the new pupil's next start failed"
+[ "$(bytes "$share/$pupil_c/zolv.cfg")" = "$own" ] || fail "under new, a pupil's own settings were replaced"
+echo "teacher's day: the class's settings saved by the teacher reached the pupils, names kept"
