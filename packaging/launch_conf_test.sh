@@ -35,9 +35,13 @@ cases=(
   "a byte-order mark before the first line|\357\273\277pupil-folder = ~/Marked|started in $home/Marked 700"
   "a link as the pupil's folder|pupil-folder = $w/share/linked|tallyquin-launch: $w/share/linked: the pupil's folder is a link, not a folder"
   "a group the user is not given|pupil-folder = $w/share/g\nteacher-group = no-such-group-tq|tallyquin-launch: $w/share/g: made for this login alone; the group no-such-group-tq cannot be given it#started in $w/share/g 700"
-  "the teachers' group, a plain parent|pupil-folder = $w/share/t\nteacher-group = $(id -gn)|started in $w/share/t 2750"
+  "a teacher, without a class's settings folder|pupil-folder = $w/share/t\nteacher-group = $(id -gn)|started in $home/Tallyquin 700"
+  "a teacher, in the class's settings folder|pupil-folder = $w/share/t\nteacher-group = $(id -gn)\nclass-settings-folder = $w/share|started in $w/share 755"
+  "class-settings of an unknown kind|class-settings = always|tallyquin-launch: CONF:1: class-settings is none, new or each-start, not always"
 )
 if [ "$(id -u)" = 0 ]; then
+  # A group the user is not in but may give a folder to (root may give any).
+  cases+=("the teachers' group, a plain parent|pupil-folder = $w/share/t\nteacher-group = nogroup|started in $w/share/t 2750")
   cases+=("a folder of another user|pupil-folder = $w/taken|tallyquin-launch: $w/taken: the folder belongs to another user")
 fi
 n=0

@@ -21,7 +21,7 @@ printf '#!/bin/sh\n[ "$1" = --message ] && printf "%%s\\n" "$2" >>"%s/screen"\n'
   >"$bin/tallyquin"
 chmod 755 "$bin/tallyquin"
 mkdir "$work/tools"
-for tool in sh dirname readlink id stat mkdir chgrp chmod sleep cat; do
+for tool in sh dirname readlink id stat mkdir chgrp chmod sleep cat getent; do
   ln -s "$(command -v "$tool")" "$work/tools/$tool"
 done
 # The viewers: xdg-open ending at once with a status, or staying open like a browser.
@@ -91,4 +91,52 @@ for row in "${cases[@]}"; do
          fail "$name: the viewer was given [$(cat "$work/opened" 2>/dev/null)]" ;;
   esac
 done
-echo "launchers: ${#cases[@]} failing starts, each with its status, its word and nothing made"
+
+# Failures of the class's setup, with a display: the line on standard error, and on screen the
+# same failure in Russian with what to do. A program the launcher runs that fails has its own
+# last line shown.
+login=$(id -un)
+w=$work
+# launcher | the conf's lines (\n between them) | its line on standard error | on screen, after
+# "LAUNCHER: " (program: the program's own last line)
+setups=(
+  "tallyquin-launch|pupil-folder = $w/no-share/%u|$w/no-share: no such folder, so the pupil's folder $w/no-share/$login cannot be made|Папка класса $w/no-share не подключена: попросите администратора подключить её и начните снова"
+  "tallyquin-launch|pupil_folder = ~/x|CONF:1: unknown key pupil_folder|в файле настроек CONF в строке 1 неизвестный ключ pupil_folder: попросите администратора исправить её"
+  "tallyquin-report-launch|class-folders = srv/%u|srv/%u: a folder must be an absolute path or begin with ~/|в файле настроек папка «srv/%u» не начинается с / или ~/: попросите администратора исправить её"
+  "tallyquin-report-launch|report-folder = /proc/tq-none|/proc/tq-none: the report folder cannot be made|папку итогов /proc/tq-none не создать: проверьте report-folder в файле настроек или попросите администратора"
+  "tallyquin-sheet-launch|report-folder = $w/no-folder|program|program"
+)
+if [ "$(id -u)" = 0 ]; then
+  # A user listed in the teachers' group since this login: the process has not got the group.
+  pending="tqpend$$"
+  groupadd "$pending"
+  trap 'groupdel "$pending" 2>/dev/null || true; rm -rf "$work"' EXIT
+  gpasswd -a "$login" "$pending" >/dev/null
+  setups+=("tallyquin-report-launch|teacher-group = $pending|not yet in the group $pending: membership counts from the next login|нет доступа: членство в группе $pending действует со следующего входа; выйдите из системы и войдите снова")
+fi
+for row in "${setups[@]}"; do
+  IFS='|' read -r launcher lines want_line want_screen <<<"$row"
+  conf="$work/setup.conf"
+  printf "${lines//%/%%}\n" >"$conf"
+  want_line=${want_line//CONF/$conf} want_screen=${want_screen//CONF/$conf}
+  name="$launcher with [$lines]"
+  rm -rf "$home" "$work/screen"
+  mkdir "$home"
+  status=0
+  (cd / && exec env -i HOME="$home" PATH="$work/viewer-ok:$work/tools" TALLYQUIN_CONF="$conf" \
+    DISPLAY=:9 "$bin/$launcher" >"$work/out" 2>"$work/err") || status=$?
+  [ "$status" != 0 ] || fail "$name: status 0"
+  shown=$(cat "$work/screen" 2>/dev/null || true)
+  if [ "$want_line" = program ]; then
+    last=$(tail -n 1 "$work/err")
+    case $last in tallyquin-sheet:*) ;; *) fail "$name: the program's last line is [$last]" ;; esac
+    [ "$shown" = "$launcher: $last" ] || fail "$name: on screen [$shown], want [$launcher: $last]"
+  else
+    [ "$status" = 1 ] || fail "$name: status $status"
+    [ "$(cat "$work/err")" = "$launcher: $want_line" ] ||
+      fail "$name: it said [$(cat "$work/err")], want [$launcher: $want_line]"
+    [ "$shown" = "$launcher: $want_screen" ] || fail "$name: on screen [$shown], want [$launcher: $want_screen]"
+  fi
+done
+echo "launchers: ${#cases[@]} failing starts, each with its status, its word and nothing made;" \
+  "${#setups[@]} failures of the class's setup, each told on screen in Russian"

@@ -172,4 +172,9 @@ if(TALLYQUIN_TESTS AND TARGET tallyquin)
   # It makes and removes users of the machine: a reliability check, not a logic test.
   set_tests_properties(packaging.class_folders PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
                        LABELS reliability)
+  # A teacher's day in that class: the class's settings, the report by login, the sheets.
+  add_test(NAME packaging.teacher_day
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/teacher_day_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging.teacher_day PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+                       LABELS reliability)
 endif()

@@ -110,9 +110,13 @@ FoundFolders FindClassFolders(const std::vector<std::string>& patterns) {
     }
     if (!matched) {
       found.folders.push_back(pattern);
+      found.logins.emplace_back();
       continue;
     }
-    if (candidates.empty()) found.folders.push_back(pattern);
+    if (candidates.empty()) {
+      found.folders.push_back(pattern);
+      found.logins.emplace_back();
+    }
     for (Candidate& c : candidates) {
       if (!c.checked) {
         // Fixed names after the last pattern: looked at once, never through a link.
@@ -130,6 +134,7 @@ FoundFolders FindClassFolders(const std::vector<std::string>& patterns) {
         continue;
       }
       found.folders.push_back(c.path);
+      found.logins.push_back(c.login);
     }
   }
   return found;

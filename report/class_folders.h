@@ -12,6 +12,7 @@ namespace tq::report {
 
 struct FoundFolders {
   std::vector<std::string> folders;  // the folders to read, each pattern's in name order
+  std::vector<std::string> logins;   // each folder's login, where its pattern's "%u" gives one
   std::vector<std::string> linked;   // matched names that are links: not read
   std::vector<std::string> foreign;  // folders not owned by the login they are named after
 };

@@ -23,11 +23,19 @@ constexpr size_t kRecent = 10;
 constexpr int kReadAttempts = 4;
 constexpr auto kReadPause = std::chrono::milliseconds(20);
 
-Pupil& PupilNamed(ClassReport& report, const std::string& name) {
+Pupil& PupilNamed(ClassReport& report, const std::string& name, const std::string& login) {
   for (Pupil& p : report.pupils)
-    if (p.name == name) return p;
-  report.pupils.push_back(Pupil{name, {}, {}, {}, {}});
+    if (p.name == name && p.login == login) return p;
+  report.pupils.push_back(Pupil{name, {}, {}, {}, {}, login});
   return report.pupils.back();
+}
+
+// A folder's own name: the last of its path.
+std::string LastName(const std::string& path) {
+  std::string_view rest(path);
+  while (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);
+  const size_t slash = rest.rfind('/');
+  return std::string(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
 }
 
 // Whether a name ends in ".xls", letter case aside: a file a teacher may take for a card.
@@ -189,7 +197,7 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
   if (!card.resultsEnd)
     report.notes.push_back(
         {Note::Kind::OpenCard, folder, fileName, bytes.size(), FileError::None, {}});
-  Pupil& p = PupilNamed(report, pupil);
+  Pupil& p = PupilNamed(report, pupil, report.folders[folder].login);
   if (std::find(p.folders.begin(), p.folders.end(), folder) == p.folders.end())
     p.folders.push_back(folder);
   p.drills.reserve(p.drills.size() + card.rowLines.size());
@@ -197,7 +205,12 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
   int32_t place = std::numeric_limits<int32_t>::min();
   uint32_t lastSettings = 0;
   for (const std::string_view line : card.rowLines) {
-    const DrillRow row = ReadDrillRow(line);
+    DrillRow row = ReadDrillRow(line);
+    // No drill gets more than all of its problems right.
+    if (row.fault == RowFault::None && row.percent > 100) {
+      row.fault = RowFault::OutOfRange;
+      row.faultCell = 9;
+    }
     Drill d;
     d.folder = folder;
     d.fault = row.fault;
@@ -230,8 +243,9 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
 }
 
 void FinishClass(ClassReport& report) {
-  std::sort(report.pupils.begin(), report.pupils.end(),
-            [](const Pupil& a, const Pupil& b) { return a.name < b.name; });
+  std::sort(report.pupils.begin(), report.pupils.end(), [](const Pupil& a, const Pupil& b) {
+    return a.name != b.name ? a.name < b.name : a.login < b.login;
+  });
   // Oldest first; rows of one day keep the order of the folders and of the card.
   // A single card is in order already, and a sort would move every row all the same.
   const auto earlier = [](const Drill& a, const Drill& b) { return a.day < b.day; };
@@ -240,9 +254,14 @@ void FinishClass(ClassReport& report) {
       std::stable_sort(p.drills.begin(), p.drills.end(), earlier);
 }
 
+void MarkFuture(ClassReport& report, int32_t today) {
+  for (Pupil& p : report.pupils)
+    for (Drill& d : p.drills) d.future = d.Counts() && d.day > today;
+}
+
 ClassReport ReadSources(const std::vector<Source>& sources) {
   ClassReport report;
-  for (const Source& s : sources) report.folders.push_back({s.shown, FileError::None});
+  for (const Source& s : sources) report.folders.push_back({s.shown, FileError::None, s.login});
   Seen seen;
   std::string bytes;  // one card's bytes at a time, its room used again
   std::vector<Deferred> deferred;
@@ -255,17 +274,21 @@ ClassReport ReadSources(const std::vector<Source>& sources) {
   return report;
 }
 
-ClassReport ReadClass(const std::vector<std::string>& folders) {
+ClassReport ReadClass(const std::vector<std::string>& folders,
+                      const std::vector<std::string>& logins) {
   // Each folder by its full path, links resolved, so that one named twice is read once.
-  std::vector<std::string> shown, repeated;
-  for (const std::string& folder : folders) {
+  std::vector<std::string> shown, shownLogins, repeated;
+  for (size_t k = 0; k < folders.size(); ++k) {
+    const std::string& folder = folders[k];
     std::error_code error;
     std::string path = std::filesystem::canonical(folder, error).string();
     if (error) path = folder;
-    if (std::find(shown.begin(), shown.end(), path) != shown.end())
+    if (std::find(shown.begin(), shown.end(), path) != shown.end()) {
       repeated.push_back(folder);
-    else
+    } else {
       shown.push_back(path);
+      shownLogins.push_back(k < logins.size() ? logins[k] : std::string());
+    }
   }
   size_t beyond = 0;
   if (shown.size() > kMostFolders) {
@@ -274,9 +297,9 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
   }
   std::vector<std::unique_ptr<DiskFileSystem>> disks;
   std::vector<Source> sources;
-  for (const std::string& path : shown) {
-    disks.push_back(std::make_unique<DiskFileSystem>(path));
-    sources.push_back({path, *disks.back()});
+  for (size_t k = 0; k < shown.size(); ++k) {
+    disks.push_back(std::make_unique<DiskFileSystem>(shown[k]));
+    sources.push_back({shown[k], *disks.back(), shownLogins[k]});
   }
   ClassReport report = ReadSources(sources);
   for (const std::string& folder : repeated)
@@ -288,7 +311,14 @@ ClassReport ReadClass(const std::vector<std::string>& folders) {
 
 ClassReport ReadClassPatterns(const std::vector<std::string>& patterns) {
   const FoundFolders found = FindClassFolders(patterns);
-  ClassReport report = ReadClass(found.folders);
+  // Each folder a pattern matched is one login's: the one its "%u" gives, else the folder's
+  // own name. A pattern that matched nothing is no one's.
+  std::vector<std::string> logins = found.logins;
+  for (size_t k = 0; k < logins.size(); ++k)
+    if (logins[k].empty() &&
+        std::find(patterns.begin(), patterns.end(), found.folders[k]) == patterns.end())
+      logins[k] = LastName(found.folders[k]);
+  ClassReport report = ReadClass(found.folders, logins);
   for (const std::string& folder : found.linked)
     report.notes.push_back({Note::Kind::LinkedFolder, 0, folder, 0, FileError::None, {}});
   for (const std::string& folder : found.foreign)
@@ -312,8 +342,10 @@ PupilFigures FiguresOf(const Pupil& pupil) {
     }
     ++f.drills;
     if (!f.firstDay || d.day < *f.firstDay) f.firstDay = d.day;
-    if (!f.lastDay || d.day > *f.lastDay) f.lastDay = d.day;
-    f.last = &d;
+    if (!d.future) {
+      if (!f.lastDay || d.day > *f.lastDay) f.lastDay = d.day;
+      f.last = &d;
+    }
     if (!d.Scored()) {
       ++f.unscored;
       continue;
@@ -329,12 +361,14 @@ PupilFigures FiguresOf(const Pupil& pupil) {
   double recentPercent = 0, recentSeconds = 0, recentProblems = 0;
   size_t recent = 0;
   for (auto it = pupil.drills.rbegin(); it != pupil.drills.rend() && recent < kRecent; ++it) {
-    if (!it->Scored()) continue;
+    if (!it->Scored() || it->future) continue;
     ++recent;
     recentPercent += it->percent;
     recentSeconds += it->seconds;
     recentProblems += it->problems;
   }
+  // Drills dated in the future only: no last 10 to speak of.
+  if (recent == 0) return f;
   f.meanPercentLast10 = recentPercent / static_cast<double>(recent);
   f.secondsPerProblemLast10 = recentSeconds / recentProblems;
   return f;

@@ -39,6 +39,7 @@ struct Drill {
   double problems = 0, correct = 0, percent = 0;
   double seconds = 0;  // the time the drill took, 24 hours added past midnight
   uint32_t textOffset = 0, textLength = 0;
+  bool future = false;  // dated after the day the report is made (a wrong clock): never the last
 
   bool Counts() const { return fault == RowFault::None; }
   // Whether the drill asked anything: a drill of 0 or fewer problems has no percentage and
@@ -52,6 +53,11 @@ struct Pupil {
   std::vector<uint16_t> folders;        // the folders the pupil's cards came from, in order
   std::vector<DrillSettings> settings;  // each combination the drills ran with, once
   std::string texts;                    // the drills' texts, one after another
+  // The login of the pupil's folder, as the class's pattern names it ("%u"), else the name of
+  // the folder the pattern matched: a pupil is a name signed in under one login, never merged
+  // with another login's. Empty for folders named one by one (one per classroom computer, say),
+  // whose pupils are merged by name.
+  std::string login;
 
   std::string_view TextOf(const Drill& drill) const {
     return std::string_view(texts).substr(drill.textOffset, drill.textLength);
@@ -62,6 +68,7 @@ struct Pupil {
 struct Folder {
   std::string shown;                  // the folder's full path when it resolves, as given otherwise
   FileError error = FileError::None;  // the folder could not be listed (whole or in part)
+  std::string login;                  // the login the folder is the pupil's of (Pupil::login)
 };
 
 // Something the teacher is told about a file or a folder.
@@ -116,6 +123,7 @@ struct ClassReport {
 struct Source {
   std::string shown;
   FileSystem& files;
+  std::string login = {};  // Pupil::login of the folder's pupils
 };
 // The most folders one report reads.
 inline constexpr size_t kMostFolders = 65535;
@@ -127,7 +135,9 @@ inline constexpr size_t kMostFolders = 65535;
 ClassReport ReadSources(const std::vector<Source>& sources);
 // The same for folders on disk, named as on a command line: a folder named again, or reached
 // again through a link or another spelling, is read once.
-ClassReport ReadClass(const std::vector<std::string>& folders);
+// `logins`, where given, holds each folder's login (an empty one: the folder's own name).
+ClassReport ReadClass(const std::vector<std::string>& folders,
+                      const std::vector<std::string>& logins = {});
 // The same for the folders `patterns` match (report/class_folders.h); the folders skipped there
 // are named in the notes.
 ClassReport ReadClassPatterns(const std::vector<std::string>& patterns);
@@ -137,6 +147,8 @@ void AddCard(ClassReport& report, uint16_t folder, const std::string& pupil,
              const std::string& fileName, std::string_view bytes);
 // The pupils put in order once every card is in.
 void FinishClass(ClassReport& report);
+// Marks the drills dated after `today`, so that none of them counts as a pupil's last.
+void MarkFuture(ClassReport& report, int32_t today);
 
 // A pupil's figures. Drills that count are those whose row reads; the percentages, the best,
 // and seconds per problem are over the drills that asked something (Drill::Scored), and absent
@@ -148,7 +160,7 @@ struct PupilFigures {
   std::optional<int32_t> firstDay, lastDay;
   double problems = 0, correct = 0;
   std::optional<double> meanPercent, meanPercentLast10, bestPercent, secondsPerProblemLast10;
-  const Drill* last = nullptr;  // the last drill that counts
+  const Drill* last = nullptr;  // the last drill that counts, not dated in the future
 };
 PupilFigures FiguresOf(const Pupil& pupil);
 

@@ -34,7 +34,8 @@ using namespace tq::report;
 
 constexpr const char* kUsage =
     "usage: tallyquin-report [--open] [--pupil-page] [--out FILE.html] [--class PATTERN]...\n"
-    "                        [FOLDER...]\n";
+    "                        [FOLDER...]\n"
+    "       tallyquin-report --list-pupils [--class PATTERN]... [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -47,12 +48,16 @@ constexpr const char* kOptions =
     "                   within a name, %u a login, whose folder must belong to that login;\n"
     "                   folders that are links are skipped; the page's folder must then be\n"
     "                   none of the folders read (the line may come more than once)\n"
+    "  --list-pupils    write nothing, but print the pupils the report finds, one a line, in\n"
+    "                   the page's order (a name that two logins' pupils share followed by\n"
+    "                   the login in brackets), as tallyquin-sheet --names - reads them\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
 struct Options {
   bool open = false;
   bool ownResults = false;  // --pupil-page
+  bool listPupils = false;  // --list-pupils
   std::string page;         // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
   std::vector<std::string> patterns;  // --class
@@ -67,6 +72,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
       options.open = true;
     } else if (arg == "--pupil-page") {
       options.ownResults = true;
+    } else if (arg == "--list-pupils") {
+      options.listPupils = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
     } else if (arg == "--class" && i + 1 < argc) {
@@ -90,6 +97,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     }
   }
   if (options.folders.empty() && options.patterns.empty()) options.folders.emplace_back(".");
+  if (options.listPupils) {
+    if (options.open || !options.page.empty()) {
+      std::fprintf(stderr, "tallyquin-report: --list-pupils пишет только список учеников\n%s",
+                   kUsage);
+      status = 2;
+      return std::nullopt;
+    }
+    return options;
+  }
   if (options.page.empty()) {
     if (options.folders.empty()) {
       std::fprintf(stderr, "tallyquin-report: с --class нужен и --out\n%s", kUsage);
@@ -137,6 +153,28 @@ void OpenInBrowser(const std::string& page) {
                  std::strerror(result));
 }
 
+// The pupils of the folders, one a line, for the worksheets' names; status 0 even when there
+// is none (a folder that could not be read is named on standard error).
+int ListPupils(const Options& options) {
+  std::vector<std::string> patterns = options.patterns;
+  for (const std::string& folder : options.folders) patterns.push_back(folder);
+  const ClassReport report =
+      options.patterns.empty() ? ReadClass(options.folders) : ReadClassPatterns(patterns);
+  for (const Folder& f : report.folders)
+    if (f.error != tq::FileError::None)
+      std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
+                   SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+  const std::vector<Pupil>& pupils = report.pupils;
+  for (size_t k = 0; k < pupils.size(); ++k) {
+    const bool shared = (k > 0 && pupils[k - 1].name == pupils[k].name) ||
+                        (k + 1 < pupils.size() && pupils[k + 1].name == pupils[k].name);
+    std::string line = FromCore(pupils[k].name);
+    if (shared) line += " (" + SafeUtf8(pupils[k].login) + ")";
+    std::printf("%s\n", line.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +184,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<Options> options = ParseOptions(argc, argv, status);
   if (!options) return status;
+  if (options->listPupils) return ListPupils(*options);
   const std::string& page = options->page;
   const std::string table = TableNameFor(page);
   const size_t slash = page.rfind('/');
@@ -194,7 +233,9 @@ int main(int argc, char** argv) {
                    SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
   tq::DiskFileSystem out(outFolder);
   std::string failed;
-  const tq::FileError error = WriteReport(report, Today(), out, pageName, tableName, failed);
+  const int32_t today = Today();
+  MarkFuture(report, today);
+  const tq::FileError error = WriteReport(report, today, out, pageName, tableName, failed);
   if (error != tq::FileError::None) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
                  SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());

@@ -90,7 +90,25 @@ std::string Optional(const std::optional<double>& v, int places) {
   return v ? RussianNumber(*v, places) : std::string("—");
 }
 
-std::string PupilAnchor(const Pupil& p) { return "p-" + p.name; }
+// Whether another pupil of the class signed in under the same name (in another login's folder):
+// the pupils are in order of name, so such a pupil stands next to this one.
+bool NameShared(const ClassReport& report, const Pupil& p) {
+  const size_t k = static_cast<size_t>(&p - report.pupils.data());
+  return (k > 0 && report.pupils[k - 1].name == p.name) ||
+         (k + 1 < report.pupils.size() && report.pupils[k + 1].name == p.name);
+}
+
+std::string PupilAnchor(const ClassReport& report, const Pupil& p) {
+  return NameShared(report, p) ? "p-" + p.name + "@" + p.login : "p-" + p.name;
+}
+
+// The pupil's name, and the login beside it where another login's pupil has the same name.
+std::string PupilName(const ClassReport& report, const Pupil& p) {
+  std::string shown = Html(FromCore(p.name));
+  if (NameShared(report, p))
+    shown += " <span class=\"login\">(" + Html(SafeUtf8(p.login)) + ")</span>";
+  return shown;
+}
 
 std::string FolderName(const ClassReport& report, uint16_t folder) {
   return Html(SafeUtf8(report.folders[folder].shown));
@@ -398,8 +416,8 @@ std::string PageStart(const ClassReport& report, int32_t today) {
       "</tr></thead><tbody>";
   for (const Pupil& p : report.pupils) {
     const PupilFigures f = FiguresOf(p);
-    out += "<tr><td class=\"t\"><a href=\"#" + PupilAnchor(p) + "\">" + Html(FromCore(p.name)) +
-           "</a></td><td>" + std::to_string(f.drills) + "</td><td>" +
+    out += "<tr><td class=\"t\"><a href=\"#" + PupilAnchor(report, p) + "\">" +
+           PupilName(report, p) + "</a></td><td>" + std::to_string(f.drills) + "</td><td>" +
            (f.firstDay ? RussianDate(*f.firstDay) : "—") + "</td><td>" +
            (f.lastDay ? RussianDate(*f.lastDay) : "—") + "</td><td>" +
            RussianNumber(f.problems, 6) + "</td><td>" + RussianNumber(f.correct, 6) + "</td><td>" +
@@ -417,8 +435,10 @@ std::string PageStart(const ClassReport& report, int32_t today) {
 std::string Section(const ClassReport& report, const Pupil& p, const std::string& table) {
   const PupilFigures f = FiguresOf(p);
   const std::string name = Html(FromCore(p.name));
-  std::string out = "<section class=\"pupil\" id=\"" + PupilAnchor(p) + "\"><h2>" + name +
-                    "</h2><p>" + (p.folders.size() == 1 ? "Папка: " : "Папки: ");
+  std::string out = "<section class=\"pupil\" id=\"" + PupilAnchor(report, p) + "\"><h2>" +
+                    PupilName(report, p) + "</h2><p>" +
+                    (p.login.empty() ? "" : "Логин: " + Html(SafeUtf8(p.login)) + ". ") +
+                    (p.folders.size() == 1 ? "Папка: " : "Папки: ");
   for (size_t k = 0; k < p.folders.size(); ++k)
     out += (k > 0 ? ", " : "") + FolderName(report, p.folders[k]);
   out += ". Занятий: " + std::to_string(f.drills);
@@ -458,7 +478,8 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
   if (!marks.empty())
     out += "<p class=\"legend\"><i></i> смена настроек (подсказка на линии — какие стали)</p>";
 
-  out += "<h3>По настройкам</h3><table class=\"bysettings\" id=\"s-" + p.name +
+  out += "<h3>По настройкам</h3><table class=\"bysettings\" id=\"s-" +
+         PupilAnchor(report, p).substr(2) +
          "\"><thead><tr><th class=\"t\">Настройки"
          "</th><th>Занятий</th><th>Средний %</th><th>Сек. на пример</th></tr></thead><tbody>";
   for (const SettingsFigures& s : FiguresBySettings(p))
@@ -494,10 +515,12 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
     }
     const DrillSettings& s = p.SettingsOf(d);
     out +=
-        "<tr><td>" + std::to_string(++number) + "</td><td>" + RussianDate(d.day) + "</td><td>" +
-        RussianNumber(d.problems, 6) + "</td><td>" + RussianNumber(s.pairs, 6) + "</td><td>" +
-        RussianNumber(s.digits, 6) + "</td><td>" + (s.minus ? "да" : "нет") + "</td><td>" +
-        (s.division ? RussianNumber(s.places, 6) : "—") + "</td><td>" +
+        "<tr" + std::string(d.future ? " class=\"future\"" : "") + "><td>" +
+        std::to_string(++number) + "</td><td>" + RussianDate(d.day) +
+        (d.future ? " <span class=\"mark\">позже сегодняшнего дня: часы неверны?</span>" : "") +
+        "</td><td>" + RussianNumber(d.problems, 6) + "</td><td>" + RussianNumber(s.pairs, 6) +
+        "</td><td>" + RussianNumber(s.digits, 6) + "</td><td>" + (s.minus ? "да" : "нет") +
+        "</td><td>" + (s.division ? RussianNumber(s.places, 6) : "—") + "</td><td>" +
         RussianNumber(d.correct, 6) + "</td><td>" +
         (d.Scored() ? RussianNumber(d.percent, 6) : "— <span class=\"mark\">без примеров</span>") +
         "</td><td>" + RussianNumber(d.seconds, 6) +

@@ -38,7 +38,9 @@ void WriteTable(const ClassReport& report, OutputFile& out) {
            {name, IsoDate(d.day), PlainNumber(d.problems), PlainNumber(s.pairs),
             PlainNumber(s.digits), std::string(s.minus ? "1" : "0"),
             s.division ? PlainNumber(s.places) : std::string(), PlainNumber(d.correct),
-            PlainNumber(d.percent), PlainNumber(d.seconds), CsvField(p.TextOf(d), true)}) {
+            // A drill of no problems has no percentage: left empty, no spreadsheet averages it.
+            d.problems > 0 ? PlainNumber(d.percent) : std::string(), PlainNumber(d.seconds),
+            CsvField(p.TextOf(d), true)}) {
         lines += field;
         lines += ',';
       }

@@ -266,6 +266,23 @@ def main():
                "одна из папок класса" in run.stderr.decode(), True)
         expect("--out in a class folder: nothing written",
                os.path.exists(os.path.join(share, "one", "p.html")), False)
+        # --list-pupils: the pupils, one a line, and nothing written. Folders named one by one
+        # merge a name; the folders of a pattern are each a login's, a shared name followed by
+        # the login.
+        listed = sorted(os.listdir(one))
+        run = subprocess.run([program, "--list-pupils", one, two], capture_output=True, timeout=60)
+        expect("--list-pupils of two folders", (run.returncode, run.stdout.decode()),
+               (0, "Kat\nLev\nOwl\n"))
+        expect("--list-pupils: nothing written", sorted(os.listdir(one)), listed)
+        shutil.copytree(two, os.path.join(share, "two"))
+        run = subprocess.run([program, "--list-pupils", "--class", share + "/*"],
+                             capture_output=True, timeout=60)
+        expect("--list-pupils of a pattern", (run.returncode, run.stdout.decode()),
+               (0, "Kat\nLev\nOwl (one)\nOwl (two)\n"))
+        for args in (["--out", os.path.join(reports, "x.html")], ["--open"]):
+            run = subprocess.run([program, "--list-pupils", one] + args, capture_output=True,
+                                 timeout=60)
+            expect(f"--list-pupils {args}: exit status", run.returncode, 2)
         # Never in a card's place, nor the settings file's.
         for target in ("Owl.xls", "OWL.XLS", "zolv.cfg"):
             run = subprocess.run([program, "--out", os.path.join(one, target), one],

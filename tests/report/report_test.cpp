@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "card/card_format.h"
@@ -397,6 +399,139 @@ TEST(ReportPage, ShowsTheLastRowsAndTheTableHoldsAll) {
     EXPECT_GT(n, 500);
     EXPECT_LE(n, 543);
   }
+}
+
+// The edges of a card's rows that a wrong clock or a changed card gives: a row dated after the
+// day of the report is shown and marked but is never the pupil's last drill (the class table's
+// "Последнее", the last-10 figures, the last drill's settings); a drill of no problems has an
+// empty percentage in the table; a percentage above 100 makes its row faulty.
+TEST(ReportEdges, AFutureRowAnEmptyDrillAndAPercentAboveAHundred) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::string lastComment;              // the comment of the last drill
+    std::string lastDate;                 // the class table's "Последнее"
+    std::optional<double> last10;         // % over the last 10
+    size_t faulty;                        // rows that do not count
+    std::vector<std::string> csvPercent;  // the table's percentage, row by row
+    size_t futureMarks;                   // rows marked as dated after today
+  };
+  // The report is made on 10 January 2008.
+  const Case cases[] = {
+      {"a row dated after today",
+       {Row("09-01-2008", 2, 1, 50, 30, "before"), Row("10-01-2008", 2, 2, 100, 30, "today"),
+        Row("20-01-2009", 2, 0, 0, 30, "next year")},
+       "today",
+       "10.01.2008",
+       75,
+       0,
+       {"50", "100", "0"},
+       1},
+      {"rows after today only",
+       {Row("11-01-2008", 2, 2, 100, 30, "tomorrow")},
+       "",
+       "—",
+       std::nullopt,
+       0,
+       {"100"},
+       1},
+      {"a drill of no problems",
+       {Row("09-01-2008", 2, 1, 50, 30, "asked"), Row("10-01-2008", 0, 0, 0, 0, "none asked")},
+       "none asked",
+       "10.01.2008",
+       50,
+       0,
+       {"50", ""},
+       0},
+      {"a percentage above 100",
+       {Row("09-01-2008", 2, 1, 50, 30, "fine"), Row("10-01-2008", 2, 2, 101, 30, "changed"),
+        Row("10-01-2008", 2, 2, 100, 30, "exactly all")},
+       "exactly all",
+       "10.01.2008",
+       75,
+       1,
+       {"50", "100"},
+       0},
+  };
+  const int32_t today = DaysFromCivil(2008, 1, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    ClassReport report;
+    report.folders = {{"/a", FileError::None}};
+    AddCard(report, 0, "Owl", "Owl.xls", Card("Owl", c.rows));
+    FinishClass(report);
+    MarkFuture(report, today);
+    ASSERT_EQ(report.pupils.size(), 1u);
+    const Pupil& owl = report.pupils[0];
+    const PupilFigures f = FiguresOf(owl);
+    EXPECT_EQ(f.last ? std::string(owl.TextOf(*f.last)) : std::string(), c.lastComment);
+    EXPECT_EQ(f.lastDay ? RussianDate(*f.lastDay) : std::string("—"), c.lastDate);
+    EXPECT_EQ(f.meanPercentLast10, c.last10);
+    EXPECT_EQ(f.faulty, c.faulty);
+
+    DiskFileSystem files(dir.path());
+    std::string failed;
+    ASSERT_EQ(WriteReport(report, today, files, "page.html", "page.csv", failed), FileError::None);
+    std::istringstream csv(dir.Read("page.csv"));
+    std::string line;
+    std::getline(csv, line);  // the heading
+    std::vector<std::string> percents;
+    while (std::getline(csv, line)) {
+      std::vector<std::string> fields;
+      std::string field;
+      for (std::istringstream cells(line); std::getline(cells, field, ',');)
+        fields.push_back(field);
+      ASSERT_GT(fields.size(), 8u) << line;
+      percents.push_back(fields[8]);
+    }
+    EXPECT_EQ(percents, c.csvPercent);
+    const std::string page = dir.Read("page.html");
+    EXPECT_EQ(All(page, "(<tr class=\"future\">)").size(), c.futureMarks);
+    EXPECT_EQ(All(page, "(позже сегодняшнего дня)").size(), c.futureMarks);
+    // The class table's "Последнее" cell: the fourth of the pupil's row.
+    const std::vector<std::string> classRow =
+        All(page,
+            "<tr><td class=\"t\"><a href=\"#p-Owl\">Owl</a></td><td>[0-9]+</td><td>[^<]*"
+            "</td><td>([^<]*)</td>");
+    EXPECT_EQ(classRow, std::vector<std::string>{c.lastDate});
+  }
+}
+
+// A pupil is a name signed in under one login: two folders' "Petya" are two pupils, each with
+// the folder's login (the pattern's "%u", else the folder's name), on the page and in the
+// table. Folders named one by one (one per classroom computer) still merge a name's cards.
+TEST(ReportRead, TwoLoginsPupilsOfOneNameAreTwoPupils) {
+  TempFolder dir;
+  const std::string me = ::getpwuid(::getuid())->pw_name;
+  for (const std::string& f : {std::string("ann"), std::string("bob"), me})
+    std::filesystem::create_directory(dir.PathOf(f));
+  dir.Write("ann/Petya.xls", Card("Petya", {Row("09-01-2008", 2, 1, 50, 30, "ann's")}));
+  dir.Write("bob/Petya.xls", Card("Petya", {Row("10-01-2008", 2, 2, 100, 30, "bob's")}));
+  dir.Write(me + "/Petya.xls", Card("Petya", {Row("11-01-2008", 2, 0, 0, 30, "mine")}));
+  const ClassReport byPattern = ReadClassPatterns({dir.path() + "/%u", dir.path() + "/*"});
+  std::vector<std::pair<std::string, std::string>> pupils;
+  for (const Pupil& p : byPattern.pupils)
+    pupils.emplace_back(p.login, p.drills.empty() ? "" : std::string(p.TextOf(p.drills[0])));
+  EXPECT_EQ(pupils, (std::vector<std::pair<std::string, std::string>>{
+                        {"ann", "ann's"}, {"bob", "bob's"}, {me, "mine"}}));
+  for (const Pupil& p : byPattern.pupils) EXPECT_EQ(p.drills.size(), 1u) << p.login;
+
+  TempFolder out;
+  const std::string page = PageOf(byPattern, out);
+  EXPECT_EQ(All(page, "<section class=\"pupil\" id=\"([^\"]*)\""),
+            (std::vector<std::string>{"p-Petya@ann", "p-Petya@bob", "p-Petya@" + me}));
+  EXPECT_EQ(All(page, "<a href=\"#p-Petya@[^\"]*\">(Petya <span class=\"login\">\\([^)]*\\))"),
+            (std::vector<std::string>{"Petya <span class=\"login\">(ann)",
+                                      "Petya <span class=\"login\">(bob)",
+                                      "Petya <span class=\"login\">(" + me + ")"}));
+  const std::string csv = out.Read("page.csv");
+  for (const std::string& f : {std::string("ann"), std::string("bob"), me})
+    EXPECT_NE(csv.find("\"" + dir.PathOf(f) + "\"\r\n"), std::string::npos) << f;
+
+  const ClassReport byFolder = ReadClass({dir.PathOf("ann"), dir.PathOf("bob")});
+  ASSERT_EQ(byFolder.pupils.size(), 1u);
+  EXPECT_EQ(byFolder.pupils[0].drills.size(), 2u);
 }
 
 // A greyed minus box (2) is no minus, on the page and in the table alike.
