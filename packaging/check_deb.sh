@@ -42,11 +42,13 @@ cat >"$work/want" <<'LIST'
 etc/tallyquin/tallyquin.conf
 usr/bin/tallyquin
 usr/bin/tallyquin-launch
+usr/bin/tallyquin-mistakes-launch
 usr/bin/tallyquin-report
 usr/bin/tallyquin-report-launch
 usr/bin/tallyquin-results-launch
 usr/bin/tallyquin-sheet
 usr/bin/tallyquin-sheet-launch
+usr/share/applications/tallyquin-mistakes.desktop
 usr/share/applications/tallyquin-report.desktop
 usr/share/applications/tallyquin-results.desktop
 usr/share/applications/tallyquin-sheet.desktop
@@ -63,6 +65,7 @@ usr/share/icons/hicolor/64x64/apps/tallyquin.png
 usr/share/icons/hicolor/scalable/apps/tallyquin.svg
 usr/share/lintian/overrides/tallyquin
 usr/share/man/man1/tallyquin-launch.1.gz
+usr/share/man/man1/tallyquin-mistakes-launch.1.gz
 usr/share/man/man1/tallyquin-report-launch.1.gz
 usr/share/man/man1/tallyquin-report.1.gz
 usr/share/man/man1/tallyquin-results-launch.1.gz
@@ -291,5 +294,19 @@ for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
 [ "$(cat "$work/opened" 2>/dev/null)" = "$work/teacher/Tallyquin/Листы заданий.pdf" ] ||
   fail "the sheet entry did not open the sheets: $(cat "$work/opened" 2>/dev/null)"
 head -c 5 "$work/teacher/Tallyquin/Листы заданий.pdf" | grep -q '%PDF-' || fail "no PDF written"
+
+# The fourth entry, "Работа над ошибками": its command runs the unpacked report and sheets over
+# ~/Tallyquin; with no pupil's mistakes there it says so, ends with status 1 and writes nothing.
+entry="$root/usr/share/applications/tallyquin-mistakes.desktop"
+desktop-file-validate "$entry" || fail "the mistakes' menu entry does not validate"
+[ "$(value 'Name\[ru\]')" = "Работа над ошибками" ] || fail "mistakes entry Name[ru]: $(value 'Name\[ru\]')"
+exec_name=$(value Exec | cut -d' ' -f1)
+[ -x "$root/usr/bin/$exec_name" ] || fail "mistakes entry Exec names no installed program: $exec_name"
+status=0
+HOME="$work/teacher" PATH="$work/opener:$PATH" QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/$exec_name" >"$work/mistakes.log" 2>&1 || status=$?
+[ "$status" = 1 ] && grep -q 'нет неверных ответов' "$work/mistakes.log" ||
+  { cat "$work/mistakes.log" >&2; fail "the mistakes entry over no mistakes ended with $status"; }
+[ ! -e "$work/teacher/Tallyquin/Работа над ошибками.pdf" ] || fail "the mistakes entry wrote a PDF of nothing"
 
 echo "package $(basename "$deb"): lintian, files, dependencies, entries, metainfo, pages, icon and launchers as they should be"

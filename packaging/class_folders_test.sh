@@ -210,6 +210,26 @@ for named in "$share/$pupil_a/Ann.xls" "$share/zz" "$share/zzhome"; do
 done
 grep -qF "$work/home/$teacher</b>" "$page" && fail "the page lists the teacher's home as a folder"
 
+# «Работа над ошибками» from the teacher's menu: a sheet of each pupil's own wrong problems, in
+# the teacher's own folder, the key beside it; the planted link credits nothing to Ann, and
+# nothing is written into a pupil's folder.
+snapshot >"$work/before"
+as "$teacher" "$bin/tallyquin-mistakes-launch" >"$work/mistakes.out" 2>"$work/mistakes.err" ||
+  { cat "$work/mistakes.err" >&2; fail "the teacher's mistakes launcher failed"; }
+snapshot >"$work/after"
+diff -u "$work/before" "$work/after" || fail "the mistakes sheets changed the pupils' folders"
+mistakes="$work/home/$teacher/Tallyquin/Работа над ошибками.pdf"
+[ -f "$mistakes" ] && [ -f "${mistakes%.pdf} — ответы.pdf" ] ||
+  fail "no mistakes sheets and key apart: $(cat "$work/mistakes.out" "$work/mistakes.err")"
+pdftotext -layout "$mistakes" "$work/mistakes.txt"
+[ "$(grep -c 'Работа над ошибками' "$work/mistakes.txt")" = 3 ] ||
+  fail "not three mistakes sheets: $(grep 'Фамилия' "$work/mistakes.txt")"
+for name in Anna Boris Dora; do
+  grep -q "Фамилия, имя: *$name\b" "$work/mistakes.txt" || fail "no mistakes sheet of $name"
+done
+grep -q "Фамилия, имя: *Ann *$" "$work/mistakes.txt" && fail "a mistakes sheet of the planted Ann"
+[ "$(cat "$work/home/$teacher/opened")" = "$mistakes" ] || fail "the mistakes sheets were not opened"
+
 # A report folder that is one of the class's folders is refused before anything is written.
 printf 'report-folder = %s/%%u\n' "$share" >>"$conf"
 mkdir -p "$share/$teacher" && chown "$teacher:$teachers" "$share/$teacher"
@@ -236,4 +256,4 @@ table="${own%.html}.csv"
 grep -q 'Boris\|Dora' "$table" && fail "the pupil's table holds another pupil's rows"
 [ "$(cat "$work/home/$pupil_a/opened")" = "$own" ] || fail "the pupil's page was not opened"
 
-echo "four users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class; a pupil's own page shows that pupil alone"
+echo "four users: each pupil's row in the pupil's own folder, unreadable to the other; the teacher's report shows both, in the report folder; a linked pupil folder refused, a planted card link, links in the share, a reader's lock and --out at the lock file neither cheat nor stop the class; the teacher's sheets of each pupil's own mistakes; a pupil's own page shows that pupil alone"

@@ -58,6 +58,13 @@ if(TARGET tallyquin-report)
   install(FILES ${tq_packaging}/tallyquin-results.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
+# The sheets of the pupils' own mistakes («Работа над ошибками»), for the class's folders as the
+# report finds them.
+if(TARGET tallyquin-report AND TARGET tallyquin-sheet)
+  install(PROGRAMS ${tq_packaging}/tallyquin-mistakes-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${tq_packaging}/tallyquin-mistakes.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 # What the two launchers read: their common part, with the version, and the system's file of
 # the class's folders. The file goes to /etc whatever the prefix, as the launchers read it
 # there; it is a component of its own, so that an install under ~/.local can leave it out.
@@ -69,7 +76,7 @@ install(FILES ${tq_packaging}/tallyquin.conf DESTINATION /etc/tallyquin COMPONEN
 # time stamp inside, so that the package is the same whenever it is built).
 set(tq_compressed)
 foreach(page tallyquin tallyquin-launch tallyquin-report tallyquin-report-launch tallyquin-sheet
-             tallyquin-sheet-launch tallyquin-results-launch)
+             tallyquin-sheet-launch tallyquin-results-launch tallyquin-mistakes-launch)
   list(APPEND tq_compressed man/${page}.1)
 endforeach()
 list(APPEND tq_compressed changelog)

@@ -35,7 +35,7 @@ using namespace tq::report;
 constexpr const char* kUsage =
     "usage: tallyquin-report [--open] [--pupil-page] [--out FILE.html] [--class PATTERN]...\n"
     "                        [FOLDER...]\n"
-    "       tallyquin-report --list-pupils [--class PATTERN]... [FOLDER...]\n";
+    "       tallyquin-report --list-pupils|--list-folders [--class PATTERN]... [FOLDER...]\n";
 constexpr const char* kOptions =
     "Reads every pupil's card NAME.xls in the folders (the current folder when none is named)\n"
     "and writes the class report: a page Итоги.html and a table Итоги.csv into the first\n"
@@ -51,14 +51,17 @@ constexpr const char* kOptions =
     "  --list-pupils    write nothing, but print the pupils the report finds, one a line, in\n"
     "                   the page's order (a name that two logins' pupils share followed by\n"
     "                   the login in brackets), as tallyquin-sheet --names - reads them\n"
+    "  --list-folders   write nothing, but print the folders that hold a pupil's card, one a\n"
+    "                   line, as tallyquin-sheet --mistakes - reads them\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n";
 
 struct Options {
   bool open = false;
-  bool ownResults = false;  // --pupil-page
-  bool listPupils = false;  // --list-pupils
-  std::string page;         // empty: Итоги.html in the first folder
+  bool ownResults = false;   // --pupil-page
+  bool listPupils = false;   // --list-pupils
+  bool listFolders = false;  // --list-folders
+  std::string page;          // empty: Итоги.html in the first folder
   std::vector<std::string> folders;
   std::vector<std::string> patterns;  // --class
 };
@@ -74,6 +77,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
       options.ownResults = true;
     } else if (arg == "--list-pupils") {
       options.listPupils = true;
+    } else if (arg == "--list-folders") {
+      options.listFolders = true;
     } else if (arg == "--out" && i + 1 < argc) {
       options.page = argv[++i];
     } else if (arg == "--class" && i + 1 < argc) {
@@ -97,9 +102,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
     }
   }
   if (options.folders.empty() && options.patterns.empty()) options.folders.emplace_back(".");
-  if (options.listPupils) {
-    if (options.open || !options.page.empty()) {
-      std::fprintf(stderr, "tallyquin-report: --list-pupils пишет только список учеников\n%s",
+  if (options.listPupils || options.listFolders) {
+    if (options.open || !options.page.empty() || (options.listPupils && options.listFolders)) {
+      std::fprintf(stderr,
+                   "tallyquin-report: --list-pupils и --list-folders пишут только список\n%s",
                    kUsage);
       status = 2;
       return std::nullopt;
@@ -155,15 +161,34 @@ void OpenInBrowser(const std::string& page) {
 
 // The pupils of the folders, one a line, for the worksheets' names; status 0 even when there
 // is none (a folder that could not be read is named on standard error).
-int ListPupils(const Options& options) {
+// The class as the report reads it, every folder it could not read told on standard error.
+ClassReport ReadForList(const Options& options) {
   std::vector<std::string> patterns = options.patterns;
   for (const std::string& folder : options.folders) patterns.push_back(folder);
-  const ClassReport report =
+  ClassReport report =
       options.patterns.empty() ? ReadClass(options.folders) : ReadClassPatterns(patterns);
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
                    SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+  return report;
+}
+
+// The folders that hold a pupil's card, once each in the class's order: what the worksheets of
+// the pupils' own mistakes read, after the report's rules (links and strangers' folders left
+// out).
+int ListFolders(const Options& options) {
+  const ClassReport report = ReadForList(options);
+  std::vector<bool> held(report.folders.size(), false);
+  for (const Pupil& p : report.pupils)
+    for (const uint16_t f : p.folders) held[f] = true;
+  for (size_t f = 0; f < report.folders.size(); ++f)
+    if (held[f]) std::printf("%s\n", report.folders[f].shown.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int ListPupils(const Options& options) {
+  const ClassReport report = ReadForList(options);
   const std::vector<Pupil>& pupils = report.pupils;
   for (size_t k = 0; k < pupils.size(); ++k) {
     const bool shared = (k > 0 && pupils[k - 1].name == pupils[k].name) ||
@@ -185,6 +210,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv, status);
   if (!options) return status;
   if (options->listPupils) return ListPupils(*options);
+  if (options->listFolders) return ListFolders(*options);
   const std::string& page = options->page;
   const std::string table = TableNameFor(page);
   const size_t slash = page.rfind('/');

@@ -5,11 +5,13 @@
 #include <set>
 
 #include "card/answer_record.h"
+#include "card/card_format.h"
 #include "card/card_names.h"
 #include "drill/drill_run.h"
 #include "runtime/codes.h"
 #include "runtime/numbers.h"
 #include "sheet/seeded_random.h"
+#include "sheet/sheet_files.h"
 #include "sheet/worksheet.h"
 #include "window/program_files.h"
 
@@ -18,6 +20,8 @@ namespace {
 
 // The sheets' bounds: a larger card is not read.
 constexpr size_t kMostCardBytes = 32u * 1024 * 1024;
+// A list of folders on standard input longer than this is refused.
+constexpr size_t kMostFolderListBytes = 4u * 1024 * 1024;
 
 SheetSettings SettingsOf(const TypedSettings& asked) {
   SheetSettings s;
@@ -79,14 +83,38 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
   document.title = kMistakesHeading;
   SeededRandom random(document.seed);
   std::mt19937 seconds(document.seed ^ 0x9e3779b9u);
+  // "-" stands for the folders read from standard input, one a line, as the class's launcher
+  // hands over the folders the report finds.
+  std::vector<std::string> folders;
   for (const std::string& folder : request.folders) {
+    if (folder != "-") {
+      folders.push_back(folder);
+      continue;
+    }
+    const auto given = ReadNamesFrom(0, kMostFolderListBytes);
+    if (!given) return Refusal{"список папок на стандартном входе не прочитать"};
+    folders.insert(folders.end(), given->begin(), given->end());
+  }
+  for (const std::string& folder : folders) {
     DiskFileSystem fs(folder);
-    std::set<std::string> pupils;
-    for (const std::string& name : fs.RegularFiles())
-      if (auto pupil = PupilOfCard(name)) pupils.insert(*pupil);
+    // A pupil's card and record are read where they lie: a link that leads out of the folder
+    // (a classmate's card or record, planted under another name) is never followed, and a card
+    // whose first line is another pupil's (a hard link of a classmate's card) is not this
+    // pupil's.
+    std::set<std::string> pupils, leaving;
+    for (const FolderEntry& e : fs.List().entries) {
+      if (e.link && e.leavesFolder) {
+        leaving.insert(e.name);
+        continue;
+      }
+      if (e.kind != EntryKind::File) continue;
+      if (auto pupil = PupilOfCard(e.name)) pupils.insert(*pupil);
+    }
     for (const std::string& pupil : pupils) {
+      if (leaving.count(RecordFileName(pupil))) continue;
       const auto card = ReadFileUpTo(fs, CardFileName(pupil), kMostCardBytes);
       if (!card || card->size() > kMostCardBytes) continue;
+      if (!card->starts_with(CardHeading(pupil).front() + "\r\n")) continue;
       const auto record = LoadRecord(fs, pupil, *card);
       if (!record) continue;
       std::vector<const RecordEntry*> wrong;

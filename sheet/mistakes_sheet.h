@@ -17,7 +17,8 @@ namespace tq::sheet {
 inline constexpr const char* kMistakesHeading = "Работа над ошибками";
 inline constexpr const char* kMistakesFileName = "Работа над ошибками.pdf";
 
-// tallyquin-sheet --mistakes [--out FILE.pdf] [--seed S] FOLDER...
+// tallyquin-sheet --mistakes [--out FILE.pdf] [--seed S] FOLDER... ("-": the folders read
+// from standard input, one a line)
 struct MistakesRequest {
   std::vector<std::string> folders;
   std::string out = kMistakesFileName;  // in the current folder, never a pupil's

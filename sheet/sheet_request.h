@@ -32,6 +32,7 @@ inline constexpr const char* kUsage =
     "--mistakes: a sheet «Работа над ошибками» for each pupil of the folders with wrong\n"
     "answers in the record beside the card: the last wrong problems, filled up with fresh ones\n"
     "of the same settings; the key apart. Written to ./Работа над ошибками.pdf by default.\n"
+    "A FOLDER \"-\" reads the folders from standard input, one a line.\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 

@@ -279,7 +279,16 @@ def main():
                              capture_output=True, timeout=60)
         expect("--list-pupils of a pattern", (run.returncode, run.stdout.decode()),
                (0, "Kat\nLev\nOwl (one)\nOwl (two)\n"))
-        for args in (["--out", os.path.join(reports, "x.html")], ["--open"]):
+        # --list-folders: the folders that hold a card, once each, a folder without one left
+        # out; the share's link to the reports is no folder of the class.
+        empty = os.path.join(share, "empty")
+        os.mkdir(empty)
+        run = subprocess.run([program, "--list-folders", "--class", share + "/*"],
+                             capture_output=True, timeout=60)
+        expect("--list-folders of a pattern", (run.returncode, run.stdout.decode()),
+               (0, os.path.join(share, "one") + "\n" + os.path.join(share, "two") + "\n"))
+        os.rmdir(empty)
+        for args in (["--out", os.path.join(reports, "x.html")], ["--open"], ["--list-folders"]):
             run = subprocess.run([program, "--list-pupils", one] + args, capture_output=True,
                                  timeout=60)
             expect(f"--list-pupils {args}: exit status", run.returncode, 2)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tallyquin-sheet --mistakes on a class folder of two pupils whose drills the script driver
-ran: Owl got 7*8- 9/4= wrong and 3*4+ 5*6= right, Kat the other way round. Each pupil's sheet,
+ran: Owl got 7*8- 9/4= wrong and 3*4+ 5*6= right, Kat the other way round, and a folder where
+links planted as Ann's lead to Owl's card and record. Each pupil's sheet,
 headed «Работа над ошибками», holds that pupil's wrong problem and not the other's, filled up to
 the drill's count with fresh problems; the key agrees with this test's own exact arithmetic.
 
@@ -75,8 +76,16 @@ def main():
             run = subprocess.run([driver, script], cwd=folder, capture_output=True,
                                  env=rig.clean_env(), timeout=60)
             expect(f"{name}'s drill: driver's status", run.returncode, 0)
+        # A folder where Owl's card and record are planted as Ann's, by links that lead out of
+        # it: never read, so no sheet of Ann's. The folders come on standard input, as the
+        # class's launcher hands them over.
+        planted = os.path.join(work, "planted")
+        os.mkdir(planted)
+        for own, theirs in (("Ann.xls", "Owl.xls"), ("Ann.answers.csv", "Owl.answers.csv")):
+            os.symlink(os.path.join("..", "class", theirs), os.path.join(planted, own))
         out = os.path.join(work, "mistakes.pdf")
-        run = subprocess.run([sheet, "--mistakes", "--out", out, "--seed", "7", folder],
+        run = subprocess.run([sheet, "--mistakes", "--out", out, "--seed", "7", "-"],
+                             input=(folder + "\n" + planted + "\n").encode(),
                              capture_output=True, env=rig.clean_env(), timeout=120)
         expect("sheet's status", run.returncode, 0)
         expect("sheet's error output", run.stderr.decode(), "")
