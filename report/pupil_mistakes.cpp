@@ -118,8 +118,8 @@ std::vector<std::optional<PupilMistakes>> ReadMistakes(const ClassReport& report
   return all;
 }
 
-std::string MistakesSection(const Pupil& pupil, const PupilMistakes& m) {
-  const std::string id = "m-" + pupil.name;
+std::string MistakesSection(const Pupil& pupil, const PupilMistakes& m, const std::string& key) {
+  const std::string id = "m-" + key;
   std::string out = "<div class=\"mistakes\"><h3>Ошибки: " + Html(FromCore(pupil.name)) +
                     "</h3><p class=\"kinds\" id=\"" + id + "-kinds\">Ответов в записи: <b>" +
                     std::to_string(m.answers) + "</b>, неверных: <b>" +

@@ -58,7 +58,10 @@ std::vector<std::optional<PupilMistakes>> ReadMistakes(const ClassReport& report
 
 // The pupil's section on mistakes, HTML (UTF-8): counts by kind, the last wrong answers and
 // the median seconds by settings.
-std::string MistakesSection(const Pupil& pupil, const PupilMistakes& mistakes);
+// `key` tells the pupil's section apart from every other on the page (two logins' pupils of
+// one name among them): its elements' ids begin with "m-" and it.
+std::string MistakesSection(const Pupil& pupil, const PupilMistakes& mistakes,
+                            const std::string& key);
 
 // The table of every wrong answer of the class, beside the class table: UTF-8 with a byte-order
 // mark, quoted as the class table is. Columns: pupil, date and time, problem, answer, right

@@ -530,7 +530,10 @@ std::string Section(const ClassReport& report, const Pupil& p, const std::string
     out += "</tr>\n";
   }
   out += "</tbody></table>";
-  if (const PupilMistakes* m = MistakesOfPupil(report, p)) out += MistakesSection(p, *m);
+  // Its ids follow the pupil's anchor ("p-NAME", "p-NAME@login"), so that two pupils of one
+  // name keep theirs apart.
+  if (const PupilMistakes* m = MistakesOfPupil(report, p))
+    out += MistakesSection(p, *m, PupilAnchor(report, p).substr(2));
   return out + "</section>";
 }
 
