@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(row.fault != RowFault::CellCount || row.faultCell != kResultRowCells);
       continue;
     }
-    ++good;
+    // The report takes a percentage above 100 for a card changed by hand: a faulty row there.
+    if (row.percent <= 100) ++good;
     const auto cells = RowCells(line);
     FUZZ_CHECK(cells && cells->size() == kResultRowCells);
     FUZZ_CHECK(ResultRow(std::vector<std::string>(cells->begin(), cells->end())) == line);
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   report::ClassReport report;
-  report.folders = {{"/f", FileError::None}};
+  report.folders = {{"/f", FileError::None, {}}};
   report::AddCard(report, 0, "Owl", "Owl.xls", bytes);
   report::FinishClass(report);
   if (!card.signatureLine) {

@@ -221,11 +221,12 @@ class Xvfb(Display):
     """A fresh Xvfb at 96 DPI on a display number of its own, with a configuration folder of
     its own (no one's desktop settings count); with the window manager `wm` (openbox) when
     named, and a D-Bus session bus of its own (the accessibility bus starts from it on demand)
-    when `bus`. Programs on it get the xcb platform. Without `reset` the server does not start
-    afresh each time its last client leaves, as a benchmark that starts one program after
-    another needs."""
+    when `bus`. Programs on it get the xcb platform. Unless `reset` is asked for, the server does
+    not start afresh each time its last client leaves: a test or a benchmark that starts one
+    program after another without a window manager would otherwise now and then start one while
+    the server resets, and the program would find no display."""
 
-    def __init__(self, size=(1280, 1024), wm=None, bus=False, reset=True):
+    def __init__(self, size=(1280, 1024), wm=None, bus=False, reset=False):
         self._processes = []
         self._config = tempfile.mkdtemp(prefix="tq-x-config-")
         # Xvfb picks a free display itself and writes its number once it is ready, so that
