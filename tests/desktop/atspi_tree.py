@@ -300,6 +300,32 @@ def summary_in_words(program, env):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def first_field_read_at_start(field):
+    """The field focused at start, as a screen reader presents it: the line at the caret is the
+    field's value, and its text attributes run over that text. A reader splits the line by
+    those runs; with an empty run at each offset it presents the field with no value."""
+    check(field is not None, "the first field is there")
+    if field is None:
+        return
+    rig.wait_for("the first field focused at start",
+                 lambda: field.getState().contains(pyatspi.STATE_FOCUSED), timeout=10)
+    text = field.queryText()
+    value = text_of(field)
+    check(value != "", f"the first field holds a value ({value!r})")
+    caret = text.caretOffset
+    line = text.getTextAtOffset(caret, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(line[0] == value, f"the line at the caret ({caret}) is the value ({line!r})")
+    runs, offset = [], 0
+    while offset < len(value):
+        _, start, end = text.getAttributeRun(offset, False)
+        runs.append((start, end))
+        offset = max(end, offset + 1)
+    check(runs == [(0, len(value))],
+          f"one run of attributes covers the value {value!r} ({runs})")
+    selected = [text.getSelection(i) for i in range(text.getNSelections())]
+    check(selected == [(0, len(value))], f"the value is selected, typing replaces it ({selected})")
+
+
 def main():
     program = os.path.realpath(sys.argv[1])
     # at-spi finds the session bus in the test's own environment.
@@ -351,6 +377,7 @@ def read_tree(program, env):
                       f"{name!r} is described with {word!r} ({acc.description!r})")
             if pressable:
                 check("Press" in actions(acc), f"{name!r} offers Press ({actions(acc)})")
+        first_field_read_at_start(by_name.get(("text", "Кол-во знаков")))
         # A box's Toggle goes through the window core, as a click does: ticked, then clear.
         minus = by_name.get(("check box", "Минус"))
         if minus is not None:
