@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
 
 namespace tq::desktop {
@@ -222,11 +223,31 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   return nullptr;
 }
 
+// The widget whose focus was last told to the screen reader.
+QPointer<QObject> told_focus;
+
+// Passes an event on to the screen reader, but for a change of selection in an edit field whose
+// focus the reader has not been told: the selection a field makes of its text as it takes the
+// focus by Tab, which the toolkit tells before the focus itself, or the answer prompt's as it
+// opens. A reader says such a selection at once ("4 selected") and again with the field it
+// presents on the focus ("Кол-во пар text. 4 selected."), reading the selection then anew.
+void Update(QAccessibleEvent* event) {
+  if (event->type() == QAccessible::Focus) told_focus = event->object();
+  if (event->type() == QAccessible::TextSelectionChanged &&
+      qobject_cast<QLineEdit*>(event->object()) && event->object() != told_focus)
+    return;
+  // Told as the toolkit tells it, with this handler out of the way meanwhile.
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&Update);
+}
+
 }  // namespace
 
 void InstallAccessibleInterfaces() {
   static const bool installed = [] {
     QAccessible::installFactory(&Factory);
+    QAccessible::installUpdateHandler(&Update);
     return true;
   }();
   (void)installed;
