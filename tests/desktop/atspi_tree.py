@@ -326,6 +326,39 @@ def first_field_read_at_start(field):
     check(selected == [(0, len(value))], f"the value is selected, typing replaces it ({selected})")
 
 
+def listen(*kinds):
+    """The events of those kinds, as (kind, source's name, detail1) in the order told, and a
+    function that stops listening. They come in as the main loop runs."""
+    heard = []
+
+    def note(event):
+        try:
+            heard.append((event.type, event.source.name, event.detail1))
+        except GLib.GError:  # gone meanwhile
+            pass
+    pyatspi.Registry.registerEventListener(note, *kinds)
+    return heard, lambda: pyatspi.Registry.deregisterEventListener(note, *kinds)
+
+
+def selection_told_after_focus(listening, name, seconds=1.0):
+    """A field that selects its text as it opens is told focused before any change of its
+    selection: a reader says a selection told earlier, and says it again with the focus."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+    heard, stop = listening
+    stop()
+    told = [(kind, detail) for kind, source, detail in heard if source == name]
+    focused = ("object:state-changed:focused", 1)
+    check(focused in told, f"{name!r} is told focused ({told})")
+    first = told.index(focused) if focused in told else len(told)
+    early = [t for t in told[:first] if t[0] == "object:text-selection-changed"]
+    check(not early, f"no change of {name!r}'s selection is told before its focus ({told})")
+
+
 def main():
     program = os.path.realpath(sys.argv[1])
     # at-spi finds the session bus in the test's own environment.
@@ -420,9 +453,11 @@ def read_tree(program, env):
                      lambda: not (top_level(app, "alert") or top_level(app, "dialog")), timeout=10)
 
         # The start button's press runs a drill; the answer prompt carries the problem.
+        heard = listen("object:text-selection-changed", "object:state-changed:focused")
         press(by_name[("push button", "Начало")])
         prompt = rig.wait_for("the answer prompt",
                               lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
+        selection_told_after_focus(heard, "Введите ответ пжлста")
         problem = text_of(by_name[("text", "Пример")])
         field = find(prompt, "text")
         check(problem != "", f"the display shows a problem ({problem!r})")
