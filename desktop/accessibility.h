@@ -15,8 +15,8 @@ namespace tq::desktop {
 // The key that signs in, as a click on "Вы:" or on the name does.
 inline constexpr Qt::Key kSignInKey = Qt::Key_F2;
 
-// Installs the accessible interfaces of the main window and the sign-in labels; once a
-// process, before the first screen reader asks.
+// Installs the accessible interfaces of the main window, the sign-in labels and the edit fields,
+// and the filter of what is told to a screen reader; once a process, before the first one asks.
 void InstallAccessibleInterfaces();
 
 // Makes a dialog heard as `words` alone: a window named and described by them, not an alert

@@ -300,6 +300,65 @@ def summary_in_words(program, env):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def first_field_read_at_start(field):
+    """The field focused at start, as a screen reader presents it: the line at the caret is the
+    field's value, and its text attributes run over that text. A reader splits the line by
+    those runs; with an empty run at each offset it presents the field with no value."""
+    check(field is not None, "the first field is there")
+    if field is None:
+        return
+    rig.wait_for("the first field focused at start",
+                 lambda: field.getState().contains(pyatspi.STATE_FOCUSED), timeout=10)
+    text = field.queryText()
+    value = text_of(field)
+    check(value != "", f"the first field holds a value ({value!r})")
+    caret = text.caretOffset
+    line = text.getTextAtOffset(caret, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(line[0] == value, f"the line at the caret ({caret}) is the value ({line!r})")
+    runs, offset = [], 0
+    while offset < len(value):
+        _, start, end = text.getAttributeRun(offset, False)
+        runs.append((start, end))
+        offset = max(end, offset + 1)
+    check(runs == [(0, len(value))],
+          f"one run of attributes covers the value {value!r} ({runs})")
+    selected = [text.getSelection(i) for i in range(text.getNSelections())]
+    check(selected == [(0, len(value))], f"the value is selected, typing replaces it ({selected})")
+
+
+def listen(*kinds):
+    """The events of those kinds, as (kind, source's name, detail1) in the order told, and a
+    function that stops listening. They come in as the main loop runs."""
+    heard = []
+
+    def note(event):
+        try:
+            heard.append((event.type, event.source.name, event.detail1))
+        except GLib.GError:  # gone meanwhile
+            pass
+    pyatspi.Registry.registerEventListener(note, *kinds)
+    return heard, lambda: pyatspi.Registry.deregisterEventListener(note, *kinds)
+
+
+def selection_told_after_focus(listening, name, seconds=1.0):
+    """A field that selects its text as it opens is told focused before any change of its
+    selection: a reader says a selection told earlier, and says it again with the focus."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+    heard, stop = listening
+    stop()
+    told = [(kind, detail) for kind, source, detail in heard if source == name]
+    focused = ("object:state-changed:focused", 1)
+    check(focused in told, f"{name!r} is told focused ({told})")
+    first = told.index(focused) if focused in told else len(told)
+    early = [t for t in told[:first] if t[0] == "object:text-selection-changed"]
+    check(not early, f"no change of {name!r}'s selection is told before its focus ({told})")
+
+
 def main():
     program = os.path.realpath(sys.argv[1])
     # at-spi finds the session bus in the test's own environment.
@@ -351,6 +410,7 @@ def read_tree(program, env):
                       f"{name!r} is described with {word!r} ({acc.description!r})")
             if pressable:
                 check("Press" in actions(acc), f"{name!r} offers Press ({actions(acc)})")
+        first_field_read_at_start(by_name.get(("text", "Кол-во знаков")))
         # A box's Toggle goes through the window core, as a click does: ticked, then clear.
         minus = by_name.get(("check box", "Минус"))
         if minus is not None:
@@ -393,9 +453,11 @@ def read_tree(program, env):
                      lambda: not (top_level(app, "alert") or top_level(app, "dialog")), timeout=10)
 
         # The start button's press runs a drill; the answer prompt carries the problem.
+        heard = listen("object:text-selection-changed", "object:state-changed:focused")
         press(by_name[("push button", "Начало")])
         prompt = rig.wait_for("the answer prompt",
                               lambda: top_level(app, "dialog", "Tallyquin"), timeout=15)
+        selection_told_after_focus(heard, "Введите ответ пжлста")
         problem = text_of(by_name[("text", "Пример")])
         field = find(prompt, "text")
         check(problem != "", f"the display shows a problem ({problem!r})")
