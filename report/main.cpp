@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The wrong answers' table beside the class table, written whole as the other two are.
-  OutputFile wrongTable(out, mistakesName);
+  tq::WholeFileWriter wrongTable(out, mistakesName);
   if (!wrongTable.Open() ||
       (WriteMistakesTable(report, mistakes, wrongTable), !wrongTable.Close()) ||
       !wrongTable.Commit()) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "report/pupil_mistakes.h"
-#include "report/report_output.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -523,7 +522,7 @@ double ChartY(double value, double top) {
 }
 
 void WritePage(const ClassReport& report, int32_t today, const std::string& table,
-               OutputFile& out) {
+               WholeFileWriter& out) {
   out.Write(PageStart(report, today));
   for (const Pupil& p : report.pupils) out.Write(Section(report, p, table));
   out.Write("</body></html>\n");
