@@ -93,12 +93,14 @@ int main(int argc, char** argv) {
 
   const std::string path = OutPath(request);
   tq::DiskFileSystem folder(FolderOf(path));
-  if (const tq::FileError error = WriteWhole(folder, NameOf(path), pdf); error != tq::FileError::None)
+  if (const tq::FileError error = WriteWhole(folder, NameOf(path), pdf);
+      error != tq::FileError::None)
     return Refuse({"листы не записаны: " + path + ": " + Reason(error), kNotWritten});
   // The key apart goes beside the sheets once they are written.
   const std::string keyPath = KeyPath(request);
   if (request.key == KeyPlace::Apart)
-    if (const tq::FileError error = WriteWhole(folder, NameOf(keyPath), RenderPdf(document, PdfPart::Key));
+    if (const tq::FileError error =
+            WriteWhole(folder, NameOf(keyPath), RenderPdf(document, PdfPart::Key));
         error != tq::FileError::None)
       return Refuse(
           {"листы записаны (" + path + "), а ответы нет: " + keyPath + ": " + Reason(error),
