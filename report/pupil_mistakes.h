@@ -63,7 +63,8 @@ std::string MistakesSection(const Pupil& pupil, const PupilMistakes& mistakes);
 // mark, quoted as the class table is. Columns: pupil, date and time, problem, answer, right
 // value, kind, folder.
 void WriteMistakesTable(const ClassReport& report,
-                        const std::vector<std::optional<PupilMistakes>>& mistakes, WholeFileWriter& out);
+                        const std::vector<std::optional<PupilMistakes>>& mistakes,
+                        WholeFileWriter& out);
 // The name of that table for the class table `table`: "class.csv" gives "class-ошибки.csv".
 std::string MistakesTableNameFor(const std::string& table);
 
