@@ -316,12 +316,6 @@ FileError DiskFileSystem::SyncFolder() {
   return result;
 }
 
-bool DiskFileSystem::Exists(const std::string& name) {
-  if (!IsPlainName(name)) return false;
-  struct stat st {};
-  return ::lstat(PathOf(name).c_str(), &st) == 0;
-}
-
 EntryKind DiskFileSystem::Kind(const std::string& name) {
   if (!IsPlainName(name)) return EntryKind::None;
   struct stat st {};
@@ -329,20 +323,6 @@ EntryKind DiskFileSystem::Kind(const std::string& name) {
   if (S_ISREG(st.st_mode)) return EntryKind::File;
   if (S_ISLNK(st.st_mode)) return EntryKind::Link;
   return EntryKind::Other;
-}
-
-std::vector<std::string> DiskFileSystem::RegularFiles() {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::stat(PathOf(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
 }
 
 FolderListing DiskFileSystem::List() {
@@ -393,6 +373,15 @@ FolderListing DiskFileSystem::List() {
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return listing;
+}
+
+bool Exists(FileSystem& fs, const std::string& name) { return fs.Kind(name) != EntryKind::None; }
+
+std::vector<std::string> RegularFiles(FileSystem& fs) {
+  std::vector<std::string> names;
+  for (FolderEntry& entry : fs.List().entries)
+    if (entry.kind == EntryKind::File) names.push_back(std::move(entry.name));
+  return names;
 }
 
 std::optional<std::string> ReadFileUpTo(FileSystem& fs, const std::string& name, size_t most,

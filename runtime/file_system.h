@@ -102,9 +102,7 @@ class FileSystem {
   virtual FileError RenameNew(const std::string& from, const std::string& to) = 0;
   virtual FileError Remove(const std::string& name) = 0;  // the entry itself, never a link's target
   virtual FileError SyncFolder() = 0;                     // makes renames and removals durable
-  virtual bool Exists(const std::string& name) = 0;
   virtual EntryKind Kind(const std::string& name) = 0;
-  virtual std::vector<std::string> RegularFiles() = 0;  // the names of the folder's files
   // Every entry of the folder; nothing is opened but the folder.
   virtual FolderListing List() = 0;
 };
@@ -129,9 +127,7 @@ class DiskFileSystem final : public FileSystem {
   FileError RenameNew(const std::string& from, const std::string& to) override;
   FileError Remove(const std::string& name) override;
   FileError SyncFolder() override;
-  bool Exists(const std::string& name) override;
   EntryKind Kind(const std::string& name) override;
-  std::vector<std::string> RegularFiles() override;
   FolderListing List() override;
 
  private:
@@ -142,6 +138,12 @@ class DiskFileSystem final : public FileSystem {
   FileError ClearStale(const std::string& name);
   std::string folder_;  // empty: the current folder
 };
+
+// Whether anything stands at `name`, a link to nothing included.
+bool Exists(FileSystem& fs, const std::string& name);
+// The names of the folder's regular files (one reached through a link included), sorted; none
+// when the folder cannot be listed.
+std::vector<std::string> RegularFiles(FileSystem& fs);
 
 // Whether `name` matches `pattern`: "*" stands for any run of characters, "?" for one;
 // letter case counts, as names on this system do. Several patterns may be joined by ";".

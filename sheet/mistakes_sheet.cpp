@@ -82,7 +82,7 @@ std::variant<SheetDocument, Refusal> BuildMistakesDocument(const MistakesRequest
   for (const std::string& folder : request.folders) {
     DiskFileSystem fs(folder);
     std::set<std::string> pupils;
-    for (const std::string& name : fs.RegularFiles())
+    for (const std::string& name : RegularFiles(fs))
       if (auto pupil = PupilOfCard(name)) pupils.insert(*pupil);
     for (const std::string& pupil : pupils) {
       const auto card = ReadFileUpTo(fs, CardFileName(pupil), kMostCardBytes);
