@@ -115,6 +115,23 @@ const char* FileErrorName(FileError error) {
   return "other";
 }
 
+std::string FileErrorText(FileError error) {
+  switch (error) {
+    case FileError::None: return "нет ошибки";
+    case FileError::NotFound: return "нет такого файла или папки";
+    case FileError::NoSpace: return "диск заполнен";
+    case FileError::Io: return "ошибка чтения или записи на диске";
+    case FileError::ReadOnly: return "диск только для чтения";
+    case FileError::PermissionDenied: return "нет доступа";
+    case FileError::Busy: return "файл занят другой программой";
+    case FileError::InTheWay: return "на этом месте не файл (папка, канал или устройство)";
+    case FileError::Exists: return "имя уже занято";
+    case FileError::LinkLoop: return "ссылки замкнуты в петлю";
+    case FileError::Other: return "ошибка файловой системы";
+  }
+  return "ошибка файловой системы";
+}
+
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
   size_t start = 0;
   while (start <= pattern.size()) {
@@ -373,6 +390,17 @@ FolderListing DiskFileSystem::List() {
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return listing;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool Exists(FileSystem& fs, const std::string& name) { return fs.Kind(name) != EntryKind::None; }

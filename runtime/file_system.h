@@ -51,6 +51,9 @@ struct FolderListing {
 
 // A short English name of the error, for tests and diagnostics.
 const char* FileErrorName(FileError error);
+// What the error means, in Russian (UTF-8), as the teacher's programs say it on standard error
+// and on their pages: "нет такого файла или папки", "нет доступа".
+std::string FileErrorText(FileError error);
 
 class FileSystem {
  public:
@@ -138,6 +141,11 @@ class DiskFileSystem final : public FileSystem {
   FileError ClearStale(const std::string& name);
   std::string folder_;  // empty: the current folder
 };
+
+// The folder part and the name part of a path ("." when there is no folder): the folder to
+// give a DiskFileSystem and the name to give its calls.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 // Whether anything stands at `name`, a link to nothing included.
 bool Exists(FileSystem& fs, const std::string& name);

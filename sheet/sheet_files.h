@@ -38,8 +38,4 @@ std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t mos
 // replaces, never its target) gives way: anything else there is InTheWay.
 FileError WriteWhole(FileSystem& files, const std::string& name, std::string_view bytes);
 
-// The folder part and the name part of a path ("." when there is no folder).
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-
 }  // namespace tq::sheet

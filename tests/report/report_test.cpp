@@ -207,7 +207,7 @@ TEST(ReportRead, CardsRenamedIntoPlaceWhileReadAreReadWhole) {
   DiskFileSystem files(dir.path());
   for (int i = 0; i < 300; ++i) {
     const ClassReport report = ReadOne(files);
-    EXPECT_TRUE(report.notes.empty()) << i << ": " << ErrorText(report.notes[0].error);
+    EXPECT_TRUE(report.notes.empty()) << i << ": " << FileErrorText(report.notes[0].error);
     const size_t drills = report.DrillCount();
     EXPECT_TRUE(drills == 1 || drills == 2) << i;
   }
