@@ -14,6 +14,7 @@
 #include "runtime/file_system.h"
 #include "runtime/program_options.h"
 #include "sheet/mistakes_sheet.h"
+#include "sheet/sheet_pdf.h"
 #include "sheet/sheet_request.h"
 
 namespace {
