@@ -61,10 +61,11 @@ def measure(bench):
             profile = os.path.join(work, "profile")
 
             def browser(target):
-                return timed(chromium(profile, "--hide-scrollbars",
+                return timed(chromium(profile, "--disable-background-networking",
+                                      "--disable-component-update", "--hide-scrollbars",
                                       "--window-size=1280,900",
                                       "--screenshot=" + os.path.join(work, "shot.png"),
-                                      "file://" + target))
+                                      "file://" + target, quiet=False))
 
             browser(tiny)
             browser(page)

@@ -117,14 +117,18 @@ class Checks:
 PASSED_ON = ("PATH", "HOME", "USER", "LOGNAME", "TMPDIR", "LD_LIBRARY_PATH", "LLVM_PROFILE_FILE")
 
 
-def chromium(profile, *options):
-    """The command line of headless Chromium with a profile of its own, nothing fetched in the
-    background, and `options` after; without its sandbox as root, where it cannot start one."""
+def chromium(profile, *options, quiet=True):
+    """The command line of headless Chromium with a profile of its own and `options` after;
+    without its sandbox as root, where it cannot start one. `quiet`: nothing fetched or updated
+    in the background (the benchmarks' references choose their own switches, as they were
+    measured)."""
     command = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
                f"--user-data-dir={profile}"]
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
+    if quiet:
+        command += ["--disable-background-networking", "--disable-component-update",
+                    "--disable-sync"]
     return command + list(options)
 
 
