@@ -106,15 +106,6 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-// The full path of a folder, every link resolved; empty when it cannot be found.
-std::string RealFolder(const std::string& folder) {
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (!real) return {};
-  std::string path = real;
-  std::free(real);
-  return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,9 +141,9 @@ int main(int argc, char** argv) {
     report = ReadClassPatterns(patterns);
     // The page goes where pupils cannot read it: never into a folder of the class. Only the
     // folders read count, each by its real path; a link a pupil made is never one of them.
-    const std::string realOut = RealFolder(outFolder);
+    const std::string realOut = tq::RealPath(outFolder);
     for (const Folder& f : report.folders) {
-      if (!realOut.empty() && RealFolder(f.shown) == realOut) {
+      if (!realOut.empty() && tq::RealPath(f.shown) == realOut) {
         std::fprintf(stderr,
                      "tallyquin-report: итоги не пишутся в %s: это одна из папок класса, которые "
                      "читают ученики\n",

@@ -40,15 +40,6 @@ FileError FromErrno(int err) {
   }
 }
 
-// The full path of `path`, every link resolved; empty when it leads nowhere.
-std::string RealPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return {};
-  std::string result = resolved;
-  std::free(resolved);
-  return result;
-}
-
 // How many times a lock is taken again when the name moved on to another file meanwhile.
 constexpr int kLockAttempts = 8;
 
@@ -401,6 +392,14 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
 }
 
 bool Exists(FileSystem& fs, const std::string& name) { return fs.Kind(name) != EntryKind::None; }

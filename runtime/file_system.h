@@ -146,6 +146,8 @@ class DiskFileSystem final : public FileSystem {
 // give a DiskFileSystem and the name to give its calls.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+// The full path of `path`, every link resolved; empty when it leads nowhere.
+std::string RealPath(const std::string& path);
 
 // Whether anything stands at `name`, a link to nothing included.
 bool Exists(FileSystem& fs, const std::string& name);
