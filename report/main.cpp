@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
                  FileErrorText(wrongTable.error()).c_str());
     return 1;
   }
+  // Its name made durable as the other two are; it is in place whatever this gives.
+  out.SyncFolder();
   std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",
               SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
               report.DrillCount(), report.StrangeCount());
