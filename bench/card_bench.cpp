@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
       const double cardTime = MicrosecondsOf(std::chrono::steady_clock::now() - start);
 
       const std::string written = ReadAll(kCard);
-      if (written.find("</html>") == std::string::npos || rig.fs.Exists(kCopy)) {
+      if (written.find("</html>") == std::string::npos || tq::Exists(rig.fs, kCopy)) {
         std::fprintf(stderr, "the card drill did not leave a whole card\n");
         return 1;
       }

@@ -18,7 +18,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "support"))
 import rig  # noqa: E402
 
-CHROMIUM = "/usr/bin/chromium"  # the reference of the class report's and the worksheets' figures
+CHROMIUM = rig.CHROMIUM  # the reference of the class report's and the worksheets' figures
+chromium = rig.chromium
 
 
 def spread(values, scale=1.0, digits=3, unit=""):
@@ -61,13 +62,6 @@ def peak(peaker, command):
     """Peak resident set (KiB) of one run of `command`, started by tq-bench-peak (a child
     started from Python would count Python's memory too)."""
     return int(run([peaker] + command).split()[-1])
-
-
-def chromium(profile, *options):
-    """Headless Chromium with a profile of its own and `options`, without its sandbox (which
-    it cannot start as root)."""
-    return [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-            f"--user-data-dir={profile}", *options]
 
 
 def stop(process):

@@ -60,9 +60,9 @@ BENCHMARK(BM_ReadSettings)->Unit(benchmark::kMicrosecond);
 void BM_BuildProblem(benchmark::State& state) {
   Rig rig;
   SetLongProblem(rig.form);
-  const tq::DrillSetUp drill = tq::SetUpDrill(rig.context);
+  const tq::DrillSetUp drill = tq::SetUpDrill(rig.form, rig.services.TimeSource());
   for (auto _ : state) {
-    tq::BuildProblem(rig.context, drill);
+    tq::BuildProblem(rig.form, rig.services.Random(), drill);
     benchmark::DoNotOptimize(rig.form.CorrectAnswer);
   }
   if (rig.form.ExpressionText.empty()) state.SkipWithError("no problem was built");
@@ -120,9 +120,9 @@ const std::string kTypedAnswer = "-1748,15";
 void BM_BuildAndJudge(benchmark::State& state) {
   Rig rig;
   SetLongProblem(rig.form);
-  const tq::DrillSetUp drill = tq::SetUpDrill(rig.context);
+  const tq::DrillSetUp drill = tq::SetUpDrill(rig.form, rig.services.TimeSource());
   for (auto _ : state) {
-    tq::BuildProblem(rig.context, drill);
+    tq::BuildProblem(rig.form, rig.services.Random(), drill);
     const bool right = tq::AnswerIsRight(kTypedAnswer, rig.form.CorrectAnswer);
     std::string verdict = tq::WrongAnswerText(rig.form.CorrectAnswer, kTypedAnswer);
     std::string words = tq::VerdictInWords(right, rig.form.CorrectAnswer);
@@ -139,14 +139,16 @@ void BM_BuildAndJudgeFloatReference(benchmark::State& state) {
     Rig exact, reference;
     SetLongProblem(exact.form);
     SetLongProblem(reference.form);
-    tq::BuildProblem(exact.context, tq::SetUpDrill(exact.context));
-    if (BuildFloatProblem(reference.context, tq::SetUpDrill(reference.context)).text !=
-        exact.form.ExpressionText)
+    tq::BuildProblem(exact.form, exact.services.Random(),
+                     tq::SetUpDrill(exact.form, exact.services.TimeSource()));
+    if (BuildFloatProblem(reference.context,
+                          tq::SetUpDrill(reference.form, reference.services.TimeSource()))
+            .text != exact.form.ExpressionText)
       state.SkipWithError("the reference draws another problem");
   }
   Rig rig;
   SetLongProblem(rig.form);
-  const tq::DrillSetUp drill = tq::SetUpDrill(rig.context);
+  const tq::DrillSetUp drill = tq::SetUpDrill(rig.form, rig.services.TimeSource());
   FloatProblem problem;
   for (auto _ : state) {
     problem = BuildFloatProblem(rig.context, drill);

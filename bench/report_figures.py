@@ -65,7 +65,7 @@ def measure(bench):
                                       "--disable-component-update", "--hide-scrollbars",
                                       "--window-size=1280,900",
                                       "--screenshot=" + os.path.join(work, "shot.png"),
-                                      "file://" + target))
+                                      "file://" + target, quiet=False))
 
             browser(tiny)
             browser(page)

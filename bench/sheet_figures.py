@@ -71,7 +71,8 @@ def measure(bench):
         def chromium_run():
             with bench.folder("profile-", inside=work) as profile:
                 return timed(chromium(profile, "--no-pdf-header-footer",
-                                      f"--print-to-pdf={work}/chromium.pdf", "file://" + page))
+                                      f"--print-to-pdf={work}/chromium.pdf", "file://" + page,
+                                      quiet=False))
 
         chromium_run()
         pages = re.search(r"Pages:\s+(\d+)", run(["pdfinfo", f"{work}/chromium.pdf"])).group(1)

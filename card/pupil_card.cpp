@@ -42,38 +42,13 @@ std::string DivisionCell(const std::optional<std::string>& places) {
   return SignedNumberText(ParseNumber(*places));
 }
 
-// The lock on the card that keeps the other programs off it, released at the end of the scope.
-// There is nothing to hold when there is no card (or a link to nothing).
-class HeldLock {
- public:
-  HeldLock(FileSystem& fs, const std::string& name) : fs_(fs) {
-    const auto opened = fs.Lock(name);
-    handle_ = opened.handle;
-    error_ = opened.error == FileError::NotFound ? FileError::None : opened.error;
-  }
-  ~HeldLock() {
-    if (handle_ != FileSystem::kNoHandle) fs_.Close(handle_);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  FileError error() const { return error_; }
-
- private:
-  FileSystem& fs_;
-  FileSystem::Handle handle_ = FileSystem::kNoHandle;
-  FileError error_ = FileError::None;
-};
-
 }  // namespace
 
 PupilCard::PupilCard(Form& form, Services& services) : form_(form), services_(services) {}
 
 PupilCard::~PupilCard() { ReleaseDrillLock(); }
 
-void PupilCard::ReleaseDrillLock() {
-  if (drillLock_ != FileSystem::kNoHandle) services_.Files().Fs().Close(drillLock_);
-  drillLock_ = FileSystem::kNoHandle;
-}
+void PupilCard::ReleaseDrillLock() { drillLock_.Release(); }
 
 std::string PupilCard::CardName() const { return CardFileName(form_.PupilName); }
 std::string PupilCard::CopyName() const { return CopyFileName(form_.PupilName); }
@@ -118,9 +93,10 @@ bool PupilCard::CreateCard() {
   const EntryKind kind = fs.Kind(CardName());
   // Not a card: never replaced.
   if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
-  const HeldLock lock(fs, CardName());
+  CardLock lock;
   // Another program has it open, or it cannot be opened: left alone.
-  if (lock.error() != FileError::None) return Trouble(lock.error(), CardName());
+  if (const FileError locked = lock.Take(fs, CardName()); locked != FileError::None)
+    return Trouble(locked, CardName());
   return ReplaceCard(EmptyCard(form_.PupilName), false, kind != EntryKind::None) != Placed::Failed;
 }
 
@@ -132,8 +108,8 @@ void PupilCard::RecoverCard() {
   if (copyKind != EntryKind::File) return;
   const EntryKind kind = fs.Kind(CardName());
   if (kind == EntryKind::Other) return;
-  const HeldLock lock(fs, CardName());
-  if (lock.error() != FileError::None) return;
+  CardLock lock;
+  if (lock.Take(fs, CardName()) != FileError::None) return;
   const auto body = ReadBody();
   if (!body) return;
   if (body->fromCopy) {
@@ -294,11 +270,8 @@ bool PupilCard::OpenCardForDrill() {
   if (kind == EntryKind::Other) return Trouble(FileError::InTheWay, CardName());
   // Held from before the card is read until the drill's closing hook has completed it: no
   // other program moves or rewrites it in between.
-  const FileSystem::Opened lock = fs.Lock(CardName());
-  lockError_ = lock.error;
-  if (lock.error != FileError::None && lock.error != FileError::NotFound)
-    return Trouble(lock.error, CardName());
-  drillLock_ = lock.handle;
+  lockError_ = drillLock_.Take(fs, CardName());
+  if (lockError_ != FileError::None) return Trouble(lockError_, CardName());
   auto body = ReadBody();
   const Placed placed =
       body ? ReplaceCard(body->lines, true, kind != EntryKind::None) : Placed::Failed;

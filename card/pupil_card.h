@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "card/answer_record.h"
+#include "card/card_lock.h"
 #include "runtime/services.h"
 #include "form/card_hooks.h"
 #include "form/form.h"
@@ -88,7 +89,7 @@ class PupilCard final : public CardOperations {
   Services& services_;
   bool open_ = false;
   // The card's lock while it is open for a drill: no other program of ours rewrites it then.
-  FileSystem::Handle drillLock_ = FileSystem::kNoHandle;
+  CardLock drillLock_;
   bool busyAtStart_ = false;  // the pupil was told at the start that the row goes unrecorded
   FileError lockError_ = FileError::None;  // why the last lock was not had
   std::vector<std::string> body_;          // what the open card holds: heading and rows

@@ -49,7 +49,7 @@ void Command2_Click(Context& context) {
   Services& services = context.services;
 
   const PracticeSettings settings(form);
-  const DrillSetUp drill = SetUpDrill(context);
+  const DrillSetUp drill = SetUpDrill(form, services.TimeSource());
   if (ProblemsTooLong(drill.digits, settings.Pairs())) {
     services.ShowMessage(Cp1251("Слишком много всего..."), MessageStyle::Critical,
                          Cp1251("Э-э-э... да ты крут."));
@@ -66,7 +66,7 @@ void Command2_Click(Context& context) {
   form.CorrectCount = 0;
   const double problems = settings.Problems();
   for (double i = 1; i <= problems; ++i) {
-    BuildProblem(context, drill);
+    BuildProblem(form, services.Random(), drill);
     form.SetText(ControlId::Text8, form.ExpressionText);
     std::string answer;
     // The record of answers keeps how long the pupil took, from the first prompt on.

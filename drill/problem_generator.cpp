@@ -11,8 +11,8 @@ namespace tq {
 namespace {
 
 // A drawn choice of -1, 0 or 1: a draw of exactly 0.5 gives 0.
-int16_t DrawChoice(Services& services) {
-  return SignOf(static_cast<double>(services.NextRandom()) - 0.5);
+int16_t DrawChoice(RandomSource& random) {
+  return SignOf(static_cast<double>(random.NextRandom()) - 0.5);
 }
 
 // An operand as the problem shows it: the signed text without its sign position (operands are
@@ -21,12 +21,12 @@ std::string OperandText(double value) { return SignedNumberText(value).substr(1)
 
 }  // namespace
 
-DrillSetUp SetUpDrill(Context& context) {
+DrillSetUp SetUpDrill(const Form& form, Clock& clock) {
   DrillSetUp drill;
-  drill.digits = PracticeSettings(context.form).Digits();
+  drill.digits = PracticeSettings(form).Digits();
   // The seconds of the clock, "00" to "59", make every drill start at another place of the
   // random sequence.
-  drill.spinCount = ParseNumber(context.services.TimeText().substr(6, 2)) + 23;
+  drill.spinCount = ParseNumber(TimeTextOf(clock.MillisecondsSinceMidnight()).substr(6, 2)) + 23;
   // std::pow keeps extreme digit counts defined: infinity above the double range, 0 below it.
   drill.upperBound = std::pow(10.0, drill.digits);
   drill.lowerBound = std::pow(10.0, drill.digits - 1);
@@ -39,9 +39,7 @@ int64_t CutPlaces(double places) {
   return static_cast<int64_t>(std::floor(places));
 }
 
-void BuildProblem(Context& context, const DrillSetUp& drill) {
-  Form& form = context.form;
-  Services& services = context.services;
+void BuildProblem(Form& form, RandomSource& random, const DrillSetUp& drill) {
   form.ExpressionText.clear();
   form.CorrectAnswer = Decimal();
   const PracticeSettings settings(form);
@@ -52,11 +50,11 @@ void BuildProblem(Context& context, const DrillSetUp& drill) {
     double a = 0, b = 0;
     // Only the last spin makes the term; the earlier ones advance the random sequence.
     for (double k = 1; k <= drill.spinCount; ++k) {
-      s = settings.MinusAllowed() ? DrawChoice(services) : 1;
-      o = settings.DivisionAllowed() ? DrawChoice(services) : 1;
+      s = settings.MinusAllowed() ? DrawChoice(random) : 1;
+      o = settings.DivisionAllowed() ? DrawChoice(random) : 1;
       const double span = drill.upperBound - drill.lowerBound;
-      a = drill.lowerBound + FloorOf(span * static_cast<double>(services.NextRandom()));
-      const double r = services.NextRandom();
+      a = drill.lowerBound + FloorOf(span * static_cast<double>(random.NextRandom()));
+      const double r = random.NextRandom();
       // A divisor runs from 1 to 10^d; an operand of a product has exactly d digits. An
       // operator draw of exactly 0.5 makes a product with a divisor-ruled b.
       b = o == 1 ? drill.lowerBound + FloorOf(span * r) : FloorOf(drill.upperBound * r) + 1;

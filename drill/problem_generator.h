@@ -1,11 +1,13 @@
 #pragma once
 // The problem generator: fixes the drill-wide values (digits, spin count, operand bounds) and
-// builds one problem at a time as its text and its exact value, from the settings in the window
-// and the one random sequence. Asking and judging are left to the drill run.
+// builds one problem at a time as its text and its exact value, from the settings in the window,
+// the clock and the one random sequence; it needs nothing else of a handler's context. Asking and
+// judging are left to the drill run.
 
 #include <cstdint>
 
-#include "form/context.h"
+#include "form/form.h"
+#include "runtime/services.h"
 
 namespace tq {
 
@@ -26,13 +28,13 @@ struct DrillSetUp {
 
 // Works out, in this order, the digits, the spin count from the seconds of the clock, and the
 // operand bounds.
-DrillSetUp SetUpDrill(Context& context);
+DrillSetUp SetUpDrill(const Form& form, Clock& clock);
 
 // Builds one problem into ExpressionText, CorrectAnswer and TermValue, reading the pairs,
 // minus, division and places settings as it goes. The value is the exact value of the problem
 // as its text shows it: each operand the decimal its text writes, products exact, each quotient
 // cut exactly to the places, the terms summed exactly.
-void BuildProblem(Context& context, const DrillSetUp& drill);
+void BuildProblem(Form& form, RandomSource& random, const DrillSetUp& drill);
 
 // The most decimal places a quotient is cut to; the field takes any number.
 inline constexpr int64_t kMostPlaces = 500;

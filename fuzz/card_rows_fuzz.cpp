@@ -15,7 +15,7 @@
 #include "report/class_report.h"
 #include "report/report_page.h"
 #include "report/report_table.h"
-#include "report/report_output.h"
+#include "runtime/whole_file.h"
 #include "runtime/file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::EnterWorkFolder();
   DiskFileSystem files;
-  report::OutputFile page(files, "page.html"), table(files, "table.csv");
+  WholeFileWriter page(files, "page.html"), table(files, "table.csv");
   FUZZ_CHECK(page.Open() && table.Open());
   report::WritePage(report, 0, "table.csv", page);
   report::WriteTable(report, table);

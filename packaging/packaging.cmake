@@ -65,7 +65,7 @@ if(TARGET tallyquin-report AND TARGET tallyquin-sheet)
   install(FILES ${tq_packaging}/tallyquin-mistakes.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
-# What the two launchers read: their common part, with the version, and the system's file of
+# What the launchers read: their common part, with the version, and the system's file of
 # the class's folders. The file goes to /etc whatever the prefix, as the launchers read it
 # there; it is a component of its own, so that an install under ~/.local can leave it out.
 configure_file(${tq_packaging}/launch-conf.sh.in ${tq_packaged}/launch-conf.sh @ONLY)

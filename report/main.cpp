@@ -5,12 +5,9 @@
 // 2 for a command line it does not take. A folder that cannot be read is named on standard
 // error either way.
 
-#include <spawn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +20,9 @@
 #include "report/report_output.h"
 #include "report/report_text.h"
 #include "runtime/calendar.h"
+#include "runtime/desktop_open.h"
 #include "runtime/program_options.h"
 #include "window/program_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -123,13 +119,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& status) {
   return options;
 }
 
-int32_t Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return tq::DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
 std::string TableNameFor(const std::string& page) {
   for (const char* ext : {".html", ".htm", ".HTML", ".HTM"}) {
     const size_t n = std::strlen(ext);
@@ -139,28 +128,6 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-// The full path of a folder, every link resolved; empty when it cannot be found.
-std::string RealFolder(const std::string& folder) {
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (!real) return {};
-  std::string path = real;
-  std::free(real);
-  return path;
-}
-
-// Opens the page in the desktop's browser, without waiting for it.
-void OpenInBrowser(const std::string& page) {
-  pid_t pid = 0;
-  std::string path = page;
-  char* argv[] = {const_cast<char*>("xdg-open"), path.data(), nullptr};
-  const int result = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-  if (result != 0)
-    std::fprintf(stderr, "tallyquin-report: страницу не удалось открыть (xdg-open: %s)\n",
-                 std::strerror(result));
-}
-
-// The pupils of the folders, one a line, for the worksheets' names; status 0 even when there
-// is none (a folder that could not be read is named on standard error).
 // The class as the report reads it, every folder it could not read told on standard error.
 ClassReport ReadForList(const Options& options) {
   std::vector<std::string> patterns = options.patterns;
@@ -170,7 +137,7 @@ ClassReport ReadForList(const Options& options) {
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
-                   SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+                   SafeUtf8(f.shown).c_str(), FileErrorText(f.error).c_str());
   return report;
 }
 
@@ -187,6 +154,8 @@ int ListFolders(const Options& options) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The pupils of the folders, one a line, for the worksheets' names; status 0 even when there
+// is none (a folder that could not be read is named on standard error).
 int ListPupils(const Options& options) {
   const ClassReport report = ReadForList(options);
   const std::vector<Pupil>& pupils = report.pupils;
@@ -213,11 +182,9 @@ int main(int argc, char** argv) {
   if (options->listFolders) return ListFolders(*options);
   const std::string& page = options->page;
   const std::string table = TableNameFor(page);
-  const size_t slash = page.rfind('/');
-  const std::string outFolder = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : page.substr(0, slash);
-  const std::string pageName = page.substr(slash + 1), tableName = table.substr(slash + 1);
+  // The table is named after the page, in the page's folder.
+  const std::string outFolder = tq::FolderOf(page);
+  const std::string pageName = tq::NameOf(page), tableName = tq::NameOf(table);
   const std::string mistakesName = MistakesTableNameFor(tableName);
   for (const std::string& name : {pageName, tableName, mistakesName}) {
     if (tq::IsProgramFileName(name)) {
@@ -239,9 +206,9 @@ int main(int argc, char** argv) {
     report = ReadClassPatterns(patterns);
     // The page goes where pupils cannot read it: never into a folder of the class. Only the
     // folders read count, each by its real path; a link a pupil made is never one of them.
-    const std::string realOut = RealFolder(outFolder);
+    const std::string realOut = tq::RealPath(outFolder);
     for (const Folder& f : report.folders) {
-      if (!realOut.empty() && RealFolder(f.shown) == realOut) {
+      if (!realOut.empty() && tq::RealPath(f.shown) == realOut) {
         std::fprintf(stderr,
                      "tallyquin-report: итоги не пишутся в %s: это одна из папок класса, которые "
                      "читают ученики\n",
@@ -256,30 +223,35 @@ int main(int argc, char** argv) {
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
-                   SafeUtf8(f.shown).c_str(), ErrorText(f.error).c_str());
+                   SafeUtf8(f.shown).c_str(), FileErrorText(f.error).c_str());
   tq::DiskFileSystem out(outFolder);
   std::string failed;
-  const int32_t today = Today();
+  const int32_t today = tq::Today();
   MarkFuture(report, today);
   const tq::FileError error = WriteReport(report, today, out, pageName, tableName, failed);
   if (error != tq::FileError::None) {
     std::fprintf(stderr, "tallyquin-report: итоги не записаны: %s: %s\n",
-                 SafeUtf8(outFolder + "/" + failed).c_str(), ErrorText(error).c_str());
+                 SafeUtf8(outFolder + "/" + failed).c_str(), FileErrorText(error).c_str());
     return 1;
   }
   // The wrong answers' table beside the class table, written whole as the other two are.
-  OutputFile wrongTable(out, mistakesName);
+  tq::WholeFileWriter wrongTable(out, mistakesName);
   if (!wrongTable.Open() ||
       (WriteMistakesTable(report, mistakes, wrongTable), !wrongTable.Close()) ||
       !wrongTable.Commit()) {
     std::fprintf(stderr, "tallyquin-report: таблица ошибок не записана: %s: %s\n",
                  SafeUtf8(outFolder + "/" + mistakesName).c_str(),
-                 ErrorText(wrongTable.error()).c_str());
+                 FileErrorText(wrongTable.error()).c_str());
     return 1;
   }
+  // Its name made durable as the other two are; it is in place whatever this gives.
+  out.SyncFolder();
   std::printf("Итоги: %s, %s (учеников %zu, занятий %zu, странных карточек %zu)\n",
               SafeUtf8(page).c_str(), SafeUtf8(table).c_str(), report.pupils.size(),
               report.DrillCount(), report.StrangeCount());
-  if (options->open) OpenInBrowser(page);
+  if (options->open)
+    if (const int error = tq::OpenWithDesktop(page))
+      std::fprintf(stderr, "tallyquin-report: страницу не удалось открыть (xdg-open: %s)\n",
+                   std::strerror(error));
   return 0;
 }

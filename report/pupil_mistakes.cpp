@@ -5,7 +5,6 @@
 
 #include "card/card_names.h"
 #include "drill/problem_generator.h"
-#include "report/report_output.h"
 #include "report/report_table.h"
 #include "report/report_text.h"
 #include "runtime/numbers.h"
@@ -156,7 +155,7 @@ std::string MistakesSection(const Pupil& pupil, const PupilMistakes& m, const st
 
 void WriteMistakesTable(const ClassReport& report,
                         const std::vector<std::optional<PupilMistakes>>& mistakes,
-                        OutputFile& out) {
+                        WholeFileWriter& out) {
   out.Write(
       "\xEF\xBB\xBF"
       "\"ученик\",\"когда\",\"пример\",\"ответ\",\"верно\",\"ошибка\",\"папка\"\r\n");

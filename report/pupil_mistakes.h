@@ -14,10 +14,9 @@
 #include "card/answer_record.h"
 #include "drill/mistake_kinds.h"
 #include "report/class_report.h"
+#include "runtime/whole_file.h"
 
 namespace tq::report {
-
-class OutputFile;
 
 // The wrong answers a pupil's section lists, the last ones.
 inline constexpr size_t kWrongAnswersShown = 20;
@@ -67,7 +66,8 @@ std::string MistakesSection(const Pupil& pupil, const PupilMistakes& mistakes,
 // mark, quoted as the class table is. Columns: pupil, date and time, problem, answer, right
 // value, kind, folder.
 void WriteMistakesTable(const ClassReport& report,
-                        const std::vector<std::optional<PupilMistakes>>& mistakes, OutputFile& out);
+                        const std::vector<std::optional<PupilMistakes>>& mistakes,
+                        WholeFileWriter& out);
 // The name of that table for the class table `table`: "class.csv" gives "class-ошибки.csv".
 std::string MistakesTableNameFor(const std::string& table);
 

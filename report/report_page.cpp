@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "report/pupil_mistakes.h"
-#include "report/report_output.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -302,8 +301,8 @@ std::string NoteText(const ClassReport& report, const Note& n) {
              RussianNumber(static_cast<double>(n.size) / 1048576, 1) + " МБ, больше " +
              std::to_string(kMaxCardBytes / 1048576) + " МБ), не читался; не учтена.";
     case Note::Kind::Unreadable:
-      return "Странная карточка " + file + ": не удалось прочитать (" + Html(ErrorText(n.error)) +
-             "); не учтена.";
+      return "Странная карточка " + file + ": не удалось прочитать (" +
+             Html(FileErrorText(n.error)) + "); не учтена.";
     case Note::Kind::LeftOverCopy:
       return "Прерванное занятие: осталась копия " + file +
              "; следующее занятие ученика восстановит карточку из неё.";
@@ -363,7 +362,7 @@ std::string PageStart(const ClassReport& report, int32_t today) {
   for (const Folder& f : report.folders)
     if (f.error != FileError::None)
       notes.push_back("Папку <b>" + Html(SafeUtf8(f.shown)) +
-                      "</b> не удалось прочитать: " + Html(ErrorText(f.error)) + ".");
+                      "</b> не удалось прочитать: " + Html(FileErrorText(f.error)) + ".");
   // What was read once first, then the cards that do not count, the other files, the
   // interrupted drills; each group in the order the folders were read.
   auto group = [](const Note& n) {
@@ -549,7 +548,7 @@ double ChartY(double value, double top) {
 }
 
 void WritePage(const ClassReport& report, int32_t today, const std::string& table,
-               OutputFile& out) {
+               WholeFileWriter& out) {
   out.Write(PageStart(report, today));
   for (const Pupil& p : report.pupils) out.Write(Section(report, p, table));
   out.Write("</body></html>\n");

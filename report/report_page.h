@@ -10,17 +10,17 @@
 #include <string>
 
 #include "report/class_report.h"
+#include "runtime/whole_file.h"
 
 namespace tq::report {
-
-class OutputFile;
 
 // Rows of each pupil the page shows, the last ones.
 inline constexpr size_t kPageRows = 100;
 
 // `today` is the day the report is made (days since 1 January 1970); `table` the name of the
 // table file beside the page, which holds every row.
-void WritePage(const ClassReport& report, int32_t today, const std::string& table, OutputFile& out);
+void WritePage(const ClassReport& report, int32_t today, const std::string& table,
+               WholeFileWriter& out);
 
 // Where a chart of `count` drills draws drill `index`, and a value of an axis up to `top`, in
 // the chart's units (600 × 230).

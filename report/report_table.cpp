@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "report/report_output.h"
 #include "report/report_text.h"
 
 namespace tq::report {
@@ -20,7 +19,7 @@ std::string CsvField(std::string_view utf8, bool text) {
   return field;
 }
 
-void WriteTable(const ClassReport& report, OutputFile& out) {
+void WriteTable(const ClassReport& report, WholeFileWriter& out) {
   out.Write(
       "\xEF\xBB\xBF"
       "\"ученик\",\"дата\",\"примеров\",\"пар\",\"цифр\",\"минус\",\"знаков\",\"верно\","

@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "report/class_report.h"
+#include "runtime/whole_file.h"
 
 namespace tq::report {
 
-class OutputFile;
-
 // The columns: pupil, date (YYYY-MM-DD), problems, pairs, digits, minus (1 or 0), places (empty
 // without division), right, percentage, seconds, comment as typed, folder.
-void WriteTable(const ClassReport& report, OutputFile& out);
+void WriteTable(const ClassReport& report, WholeFileWriter& out);
 
 // One field as RFC 4180 quotes it. A text is always quoted, so that a reader that guesses the
 // separator is not led astray by the "/" of folder names; a number only when it must be. A text

@@ -107,44 +107,17 @@ std::string SafeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
+    const size_t length = Utf8SequenceAt(bytes, i);
     const auto b = static_cast<unsigned char>(bytes[i]);
-    size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool valid = length > 0 && i + length <= bytes.size() && b != 0xC0 && b != 0xC1 && b < 0xF5;
-    for (size_t k = 1; valid && k < length; ++k)
-      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      // No overlong forms or surrogates.
-      const auto c1 = static_cast<unsigned char>(bytes[i + 1]);
-      if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 >= 0xA0) || (b == 0xF0 && c1 < 0x90) ||
-          (b == 0xF4 && c1 >= 0x90))
-        valid = false;
-    }
-    if (valid && b >= 0x20 && b != 0x7F) {
+    if (length > 0 && b >= 0x20 && b != 0x7F) {
       out.append(bytes.substr(i, length));
       i += length;
     } else {
-      out += valid && length == 1 ? ' ' : '?';  // a control character shows as a blank
-      i += valid ? length : 1;
+      out += length == 1 ? ' ' : '?';  // a control character shows as a blank
+      i += length > 0 ? length : 1;
     }
   }
   return out;
-}
-
-std::string ErrorText(FileError error) {
-  switch (error) {
-    case FileError::None: return "нет ошибки";
-    case FileError::NotFound: return "нет такого файла или папки";
-    case FileError::NoSpace: return "диск заполнен";
-    case FileError::Io: return "ошибка чтения или записи на диске";
-    case FileError::ReadOnly: return "диск только для чтения";
-    case FileError::PermissionDenied: return "нет доступа";
-    case FileError::Busy: return "файл занят другой программой";
-    case FileError::InTheWay: return "на этом месте не файл (папка, канал или устройство)";
-    case FileError::Exists: return "имя уже занято";
-    case FileError::LinkLoop: return "ссылки замкнуты в петлю";
-    case FileError::Other: return "ошибка файловой системы";
-  }
-  return "ошибка файловой системы";
 }
 
 }  // namespace tq::report

@@ -30,7 +30,4 @@ std::string FromCore(std::string_view cp1251);  // the same, as a text of its ow
 // every other byte "?".
 std::string SafeUtf8(std::string_view bytes);
 
-// What a file error means, in Russian: "нет такого файла или папки", "нет доступа".
-std::string ErrorText(FileError error);
-
 }  // namespace tq::report

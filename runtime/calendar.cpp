@@ -1,5 +1,7 @@
 #include "runtime/calendar.h"
 
+#include <ctime>
+
 namespace tq {
 
 // Howard Hinnant's days-from-civil, on the proleptic Gregorian calendar.
@@ -22,6 +24,13 @@ void CivilFromDays(int32_t days, int& year, int& month, int& day) {
   day = doy - (153 * mp + 2) / 5 + 1;
   month = mp + (mp < 10 ? 3 : -9);
   year = yoe + era * 400 + (month <= 2);
+}
+
+int32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 }  // namespace tq

@@ -9,5 +9,7 @@ namespace tq {
 
 int32_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int32_t days, int& year, int& month, int& day);
+// Today, by the machine's local time.
+int32_t Today();
 
 }  // namespace tq

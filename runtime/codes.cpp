@@ -119,4 +119,34 @@ std::string LatinLower(std::string_view text) {
   return lower;
 }
 
+size_t Utf8SequenceAt(std::string_view bytes, size_t at) {
+  const auto b = static_cast<unsigned char>(bytes[at]);
+  const size_t length = b < 0x80         ? 1
+                        : (b >> 5) == 6  ? 2
+                        : (b >> 4) == 14 ? 3
+                        : (b >> 3) == 30 ? 4
+                                         : 0;
+  if (length == 0 || at + length > bytes.size() || b == 0xC0 || b == 0xC1 || b >= 0xF5) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(bytes[at + k]) & 0xC0) != 0x80) return 0;
+  if (length > 1) {
+    // No overlong forms or surrogates.
+    const auto c1 = static_cast<unsigned char>(bytes[at + 1]);
+    if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 >= 0xA0) || (b == 0xF0 && c1 < 0x90) ||
+        (b == 0xF4 && c1 >= 0x90))
+      return 0;
+  }
+  return length;
+}
+
+std::optional<size_t> Utf8Length(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    const size_t length = Utf8SequenceAt(text, i);
+    if (length == 0) return std::nullopt;
+    i += length;
+  }
+  return count;
+}
+
 }  // namespace tq

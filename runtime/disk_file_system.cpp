@@ -40,15 +40,6 @@ FileError FromErrno(int err) {
   }
 }
 
-// The full path of `path`, every link resolved; empty when it leads nowhere.
-std::string RealPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return {};
-  std::string result = resolved;
-  std::free(resolved);
-  return result;
-}
-
 // How many times a lock is taken again when the name moved on to another file meanwhile.
 constexpr int kLockAttempts = 8;
 
@@ -113,6 +104,23 @@ const char* FileErrorName(FileError error) {
     case FileError::Other: return "other";
   }
   return "other";
+}
+
+std::string FileErrorText(FileError error) {
+  switch (error) {
+    case FileError::None: return "нет ошибки";
+    case FileError::NotFound: return "нет такого файла или папки";
+    case FileError::NoSpace: return "диск заполнен";
+    case FileError::Io: return "ошибка чтения или записи на диске";
+    case FileError::ReadOnly: return "диск только для чтения";
+    case FileError::PermissionDenied: return "нет доступа";
+    case FileError::Busy: return "файл занят другой программой";
+    case FileError::InTheWay: return "на этом месте не файл (папка, канал или устройство)";
+    case FileError::Exists: return "имя уже занято";
+    case FileError::LinkLoop: return "ссылки замкнуты в петлю";
+    case FileError::Other: return "ошибка файловой системы";
+  }
+  return "ошибка файловой системы";
 }
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
@@ -316,12 +324,6 @@ FileError DiskFileSystem::SyncFolder() {
   return result;
 }
 
-bool DiskFileSystem::Exists(const std::string& name) {
-  if (!IsPlainName(name)) return false;
-  struct stat st {};
-  return ::lstat(PathOf(name).c_str(), &st) == 0;
-}
-
 EntryKind DiskFileSystem::Kind(const std::string& name) {
   if (!IsPlainName(name)) return EntryKind::None;
   struct stat st {};
@@ -329,20 +331,6 @@ EntryKind DiskFileSystem::Kind(const std::string& name) {
   if (S_ISREG(st.st_mode)) return EntryKind::File;
   if (S_ISLNK(st.st_mode)) return EntryKind::Link;
   return EntryKind::Other;
-}
-
-std::vector<std::string> DiskFileSystem::RegularFiles() {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::stat(PathOf(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
 }
 
 FolderListing DiskFileSystem::List() {
@@ -393,6 +381,34 @@ FolderListing DiskFileSystem::List() {
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return listing;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
+}
+
+bool Exists(FileSystem& fs, const std::string& name) { return fs.Kind(name) != EntryKind::None; }
+
+std::vector<std::string> RegularFiles(FileSystem& fs) {
+  std::vector<std::string> names;
+  for (FolderEntry& entry : fs.List().entries)
+    if (entry.kind == EntryKind::File) names.push_back(std::move(entry.name));
+  return names;
 }
 
 std::optional<std::string> ReadFileUpTo(FileSystem& fs, const std::string& name, size_t most,

@@ -51,6 +51,9 @@ struct FolderListing {
 
 // A short English name of the error, for tests and diagnostics.
 const char* FileErrorName(FileError error);
+// What the error means, in Russian (UTF-8), as the teacher's programs say it on standard error
+// and on their pages: "нет такого файла или папки", "нет доступа".
+std::string FileErrorText(FileError error);
 
 class FileSystem {
  public:
@@ -102,9 +105,7 @@ class FileSystem {
   virtual FileError RenameNew(const std::string& from, const std::string& to) = 0;
   virtual FileError Remove(const std::string& name) = 0;  // the entry itself, never a link's target
   virtual FileError SyncFolder() = 0;                     // makes renames and removals durable
-  virtual bool Exists(const std::string& name) = 0;
   virtual EntryKind Kind(const std::string& name) = 0;
-  virtual std::vector<std::string> RegularFiles() = 0;  // the names of the folder's files
   // Every entry of the folder; nothing is opened but the folder.
   virtual FolderListing List() = 0;
 };
@@ -129,9 +130,7 @@ class DiskFileSystem final : public FileSystem {
   FileError RenameNew(const std::string& from, const std::string& to) override;
   FileError Remove(const std::string& name) override;
   FileError SyncFolder() override;
-  bool Exists(const std::string& name) override;
   EntryKind Kind(const std::string& name) override;
-  std::vector<std::string> RegularFiles() override;
   FolderListing List() override;
 
  private:
@@ -142,6 +141,19 @@ class DiskFileSystem final : public FileSystem {
   FileError ClearStale(const std::string& name);
   std::string folder_;  // empty: the current folder
 };
+
+// The folder part and the name part of a path ("." when there is no folder): the folder to
+// give a DiskFileSystem and the name to give its calls.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+// The full path of `path`, every link resolved; empty when it leads nowhere.
+std::string RealPath(const std::string& path);
+
+// Whether anything stands at `name`, a link to nothing included.
+bool Exists(FileSystem& fs, const std::string& name);
+// The names of the folder's regular files (one reached through a link included), sorted; none
+// when the folder cannot be listed.
+std::vector<std::string> RegularFiles(FileSystem& fs);
 
 // Whether `name` matches `pattern`: "*" stands for any run of characters, "?" for one;
 // letter case counts, as names on this system do. Several patterns may be joined by ";".

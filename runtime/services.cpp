@@ -87,7 +87,7 @@ int Services::CountMatchingFiles(const std::string& pattern) {
     return opened.error == FileError::NotFound || opened.error == FileError::InTheWay ? 0 : 1;
   }
   int count = 0;
-  for (const auto& name : textFiles_.Fs().RegularFiles())
+  for (const auto& name : RegularFiles(fs))
     if (MatchesPattern(name, pattern)) ++count;
   return count;
 }

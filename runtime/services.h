@@ -99,6 +99,9 @@ class Services {
   void SayNextMessageAs(const std::string& words) { dialogs_.SayNextMessageAs(words); }
 
   float NextRandom() { return random_.NextRandom(); }
+  // The sequence and the clock themselves, for code that needs no more of the services.
+  RandomSource& Random() { return random_; }
+  Clock& TimeSource() { return clock_; }
   float SecondsSinceMidnight();
   std::string TimeText();
   std::string DateText() { return clock_.DateText(); }

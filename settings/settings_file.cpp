@@ -43,7 +43,7 @@ bool IsWholeSettingsFile(std::string_view bytes) {
 SaveOutcome WriteSettingsFile(TextFiles& files, std::string_view line1, std::string_view line2) {
   const auto notSaved = [&files](FileError error) {
     // The old file has not been touched; what was written of the new one goes.
-    if (files.Fs().Exists(kNewSettingsFileName)) files.DeleteFile(kNewSettingsFileName);
+    if (Exists(files.Fs(), kNewSettingsFileName)) files.DeleteFile(kNewSettingsFileName);
     return SaveOutcome{SaveResult::NotSaved, error};
   };
 

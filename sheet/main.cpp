@@ -2,8 +2,6 @@
 // See kUsage (sheet/sheet_request.h) for the command line. It needs no display: the fonts and
 // the PDF writer run on Qt's offscreen platform, which the program chooses itself.
 
-#include <spawn.h>
-
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -12,40 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "runtime/desktop_open.h"
 #include "runtime/file_system.h"
 #include "runtime/program_options.h"
 #include "sheet/mistakes_sheet.h"
+#include "sheet/sheet_pdf.h"
 #include "sheet/sheet_request.h"
-
-extern char** environ;
 
 namespace {
 
 int Refuse(const tq::sheet::Refusal& refusal) {
   std::fprintf(stderr, "tallyquin-sheet: %s\n", refusal.message.c_str());
   return refusal.status;
-}
-
-// Shows the PDF in the desktop's viewer, without waiting for it.
-void Show(const std::string& path) {
-  pid_t pid = 0;
-  std::string file = path;
-  char* argv[] = {const_cast<char*>("xdg-open"), file.data(), nullptr};
-  if (const int error = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ))
-    std::fprintf(stderr, "tallyquin-sheet: листы не открыть (xdg-open: %s)\n",
-                 std::strerror(error));
-}
-
-std::string Reason(tq::FileError error) {
-  switch (error) {
-    case tq::FileError::NotFound: return "нет такой папки";
-    case tq::FileError::NoSpace: return "на диске нет места";
-    case tq::FileError::ReadOnly:
-    case tq::FileError::PermissionDenied: return "туда нельзя записывать";
-    case tq::FileError::InTheWay: return "на этом месте не файл";
-    case tq::FileError::Busy: return "файл занят другой программой";
-    default: return std::string("ошибка диска (") + tq::FileErrorName(error) + ")";
-  }
 }
 
 // Qt's own notes (a missing runtime folder of the session, say) are no business of the
@@ -92,16 +68,19 @@ int main(int argc, char** argv) {
       RenderPdf(document, request.key == KeyPlace::End ? PdfPart::SheetsAndKey : PdfPart::Sheets);
 
   const std::string path = OutPath(request);
-  if (const tq::FileError error = WriteWhole(path, pdf); error != tq::FileError::None)
-    return Refuse({"листы не записаны: " + path + ": " + Reason(error), kNotWritten});
+  tq::DiskFileSystem folder(tq::FolderOf(path));
+  if (const tq::FileError error = WriteWhole(folder, tq::NameOf(path), pdf);
+      error != tq::FileError::None)
+    return Refuse({"листы не записаны: " + path + ": " + tq::FileErrorText(error), kNotWritten});
   // The key apart goes beside the sheets once they are written.
   const std::string keyPath = KeyPath(request);
   if (request.key == KeyPlace::Apart)
-    if (const tq::FileError error = WriteWhole(keyPath, RenderPdf(document, PdfPart::Key));
+    if (const tq::FileError error =
+            WriteWhole(folder, tq::NameOf(keyPath), RenderPdf(document, PdfPart::Key));
         error != tq::FileError::None)
-      return Refuse(
-          {"листы записаны (" + path + "), а ответы нет: " + keyPath + ": " + Reason(error),
-           kNotWritten});
+      return Refuse({"листы записаны (" + path + "), а ответы нет: " + keyPath + ": " +
+                         tq::FileErrorText(error),
+                     kNotWritten});
   // Said once the sheets, which say it too, are written.
   if (document.source != SettingsSource::File)
     std::fprintf(stderr, "tallyquin-sheet: %s\n", SettingsNote(document.source).c_str());
@@ -109,6 +88,9 @@ int main(int argc, char** argv) {
               Counted(double(document.variants.size()), "лист", "листа", "листов").c_str(),
               document.seed);
   if (request.key == KeyPlace::Apart) std::printf("Ответы: %s\n", keyPath.c_str());
-  if (request.open) Show(path);
+  if (request.open)
+    if (const int error = tq::OpenWithDesktop(path))
+      std::fprintf(stderr, "tallyquin-sheet: листы не открыть (xdg-open: %s)\n",
+                   std::strerror(error));
   return kWritten;
 }

@@ -6,20 +6,10 @@
 #include <cstdint>
 
 #include "card/card_names.h"
+#include "runtime/whole_file.h"
 #include "settings/settings_file.h"
 
 namespace tq::sheet {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string SettingsNote(SettingsSource source) {
   switch (source) {
@@ -101,31 +91,9 @@ std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t mos
   return NamesOf(std::move(bytes), most);
 }
 
-FileError WriteWhole(const std::string& path, const std::string& bytes) {
-  DiskFileSystem fs(FolderOf(path));
-  const std::string name = NameOf(path);
-  // Only a file (or a link, which the rename replaces, never its target) gives way.
-  if (fs.Kind(name) == EntryKind::Other) return FileError::InTheWay;
-  const std::string part = "." + name + ".part";
-  const auto created = fs.CreateNew(part);
-  if (created.error != FileError::None) return created.error;
-  FileError error = FileError::None;
-  for (size_t done = 0; error == FileError::None && done < bytes.size();) {
-    const auto wrote = fs.Write(created.handle, bytes.data() + done, bytes.size() - done);
-    error = wrote.error;
-    if (error == FileError::None && wrote.bytes == 0) error = FileError::NoSpace;
-    done += wrote.bytes;
-  }
-  if (error == FileError::None) error = fs.Sync(created.handle);
-  const FileError closed = fs.Close(created.handle);
-  if (error == FileError::None) error = closed;
-  if (error == FileError::None) error = fs.Rename(part, name);
-  if (error != FileError::None) {
-    fs.Remove(part);
-    return error;
-  }
-  fs.SyncFolder();
-  return FileError::None;
+FileError WriteWhole(FileSystem& files, const std::string& name, std::string_view bytes) {
+  if (files.Kind(name) == EntryKind::Other) return FileError::InTheWay;
+  return WriteFileWhole(files, name, bytes);
 }
 
 }  // namespace tq::sheet

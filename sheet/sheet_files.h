@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/file_system.h"
@@ -32,12 +33,9 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path, size_
 // its end or one byte past `most`.
 std::optional<std::vector<std::string>> ReadNamesFrom(int descriptor, size_t most);
 
-// Writes `bytes` as the file at `path`: a new file beside it, synced, then renamed into
-// place, the folder synced. On a failure the target is untouched and the new file removed.
-FileError WriteWhole(const std::string& path, const std::string& bytes);
-
-// The folder part and the name part of a path ("." when there is no folder).
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
+// Writes `bytes` as the file `name` of the folder of `files`, whole (runtime/whole_file.h): on
+// a failure the old file, or none, stays at the name. Only a file (or a link, which the rename
+// replaces, never its target) gives way: anything else there is InTheWay.
+FileError WriteWhole(FileSystem& files, const std::string& name, std::string_view bytes);
 
 }  // namespace tq::sheet

@@ -5,24 +5,11 @@
 // the answers, the settings and the seed in its footer), and the answer key on pages of its
 // own. Needs a QGuiApplication for its fonts; writes no file.
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "sheet/sheet_files.h"
-#include "sheet/worksheet.h"
+#include "sheet/sheet_document.h"
 
 namespace tq::sheet {
-
-struct SheetDocument {
-  SheetSettings settings;
-  // Where the settings that count came from: File also when the options gave every one.
-  SettingsSource source = SettingsSource::File;
-  uint32_t seed = 0;
-  std::vector<Variant> variants;
-  std::vector<std::string> names;     // one a variant, UTF-8; empty: a line to write the name on
-  std::string title = "Устный счёт";  // heads every sheet, UTF-8
-};
 
 // What a PDF holds: the sheets with the key on pages of its own after them, the sheets
 // alone, or the key alone.

@@ -5,6 +5,7 @@
 
 #include "drill/drill_run.h"
 #include "window/program_files.h"
+#include "runtime/codes.h"
 #include "runtime/numbers.h"
 
 namespace tq::sheet {
@@ -18,24 +19,6 @@ std::optional<double> WholeNumber(const std::string& text) {
   const auto value = ReadTypedNumber(text);
   if (!value || !std::isfinite(*value) || *value != std::floor(*value)) return std::nullopt;
   return *value;
-}
-
-// Characters of valid UTF-8; none when it is not valid.
-std::optional<size_t> Utf8Length(const std::string& text) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++count) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const size_t length = byte < 0x80         ? 1
-                          : (byte >> 5) == 6  ? 2
-                          : (byte >> 4) == 14 ? 3
-                          : (byte >> 3) == 30 ? 4
-                                              : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return std::nullopt;
-    i += length;
-  }
-  return count;
 }
 
 // A text from outside, safe to print: invalid UTF-8 bytes and control characters as "?".

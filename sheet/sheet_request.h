@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "sheet/sheet_pdf.h"
+#include "sheet/sheet_document.h"
 
 namespace tq::sheet {
 

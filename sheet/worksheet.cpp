@@ -3,7 +3,6 @@
 #include <random>
 
 #include "drill/problem_generator.h"
-#include "form/context.h"
 #include "form/form.h"
 #include "form/practice_settings.h"
 #include "runtime/numbers.h"
@@ -21,52 +20,6 @@ class FixedClock final : public Clock {
 
  private:
   int64_t ms_;
-};
-
-// A drill's generator shows nothing, asks nothing and touches no card.
-class NoDialogs final : public Dialogs {
- public:
-  MessageAnswer ShowMessage(const std::string&, MessageStyle, const std::string&) override {
-    return MessageAnswer::Ok;
-  }
-  std::string AskText(const std::string&, const std::string&, const std::string&,
-                      std::optional<ScreenPoint>) override {
-    return {};
-  }
-};
-class NoCard final : public CardOperations {
- public:
-  bool CreateCard() override { return false; }
-  bool VerifyCard() override { return false; }
-  void RecoverCard() override {}
-  void BeginCardDrill() override {}
-  void AbandonCardDrill() override {}
-  void FinishCardDrill(const DrillRecord&) override {}
-  std::string WhyNotWritten() const override { return {}; }
-};
-
-// A file system with nothing in it: the generator reads no file.
-class NoFiles final : public FileSystem {
- public:
-  Opened OpenRead(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
-  Opened OpenReadOwn(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
-  Opened OpenWrite(const std::string&) override { return {kNoHandle, FileError::ReadOnly}; }
-  Opened CreateNew(const std::string&) override { return {kNoHandle, FileError::ReadOnly}; }
-  Opened Lock(const std::string&) override { return {kNoHandle, FileError::NotFound}; }
-  Transferred Read(Handle, char*, size_t) override { return {0, FileError::Other}; }
-  Transferred Write(Handle, const char*, size_t) override { return {0, FileError::Other}; }
-  FileError Sync(Handle) override { return FileError::Other; }
-  FileError Close(Handle) override { return FileError::Other; }
-  FileError Rename(const std::string&, const std::string&) override { return FileError::ReadOnly; }
-  FileError RenameNew(const std::string&, const std::string&) override {
-    return FileError::ReadOnly;
-  }
-  FileError Remove(const std::string&) override { return FileError::ReadOnly; }
-  FileError SyncFolder() override { return FileError::None; }
-  bool Exists(const std::string&) override { return false; }
-  EntryKind Kind(const std::string&) override { return EntryKind::None; }
-  std::vector<std::string> RegularFiles() override { return {}; }
-  FolderListing List() override { return {}; }
 };
 
 constexpr int kMostRedraws = 1000;
@@ -106,24 +59,19 @@ Variant DrawDrill(const SheetSettings& settings, int seconds, RandomSource& rand
   form.PupilTypes(ControlId::Text1, PlainNumberText(settings.places));
   form.PupilSetsValue(ControlId::Check2, settings.minus);
   form.PupilSetsValue(ControlId::Check3, settings.division);
-  NoDialogs dialogs;
   FixedClock clock(seconds);
-  NoFiles files;
-  NoCard card;
-  Services services(dialogs, clock, random, files);
-  Context context{form, services, card};
 
   Variant variant;
   variant.seconds = seconds;
-  const DrillSetUp drill = SetUpDrill(context);
+  const DrillSetUp drill = SetUpDrill(form, clock);
   const double problems = PracticeSettings(form).Problems();
   for (double i = 1; i <= problems; ++i) {
-    BuildProblem(context, drill);
+    BuildProblem(form, random, drill);
     // A problem the sheet already holds is drawn again, from the same sequence, so that a seed
     // still gives the same sheets. Every setting a sheet takes has far more problems than a
     // sheet holds; the bound only keeps the loop finite.
     for (int again = 0; again < kMostRedraws && Holds(variant, form.ExpressionText); ++again)
-      BuildProblem(context, drill);
+      BuildProblem(form, random, drill);
     variant.problems.push_back({form.ExpressionText, form.CorrectAnswer});
   }
   return variant;

@@ -1,9 +1,9 @@
 #include "window/window.h"
 
-#include "window/sign_in.h"
 #include "drill/drill_run.h"
 #include "settings/settings.h"
 #include "window/keeper.h"
+#include "window/sign_in.h"
 
 namespace tq {
 

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "card/pupil_card.h"
-#include "runtime/services.h"
 #include "form/context.h"
 #include "form/form.h"
+#include "runtime/services.h"
 
 namespace tq {
 

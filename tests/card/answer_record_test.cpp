@@ -31,7 +31,7 @@ template <class R>
 void DrillWith(R& rig, const std::vector<AnsweredProblem>& answers, bool abandon = false) {
   rig.dialogs.texts = {std::nullopt};
   rig.dialogs.buttons = {MessageAnswer::Ok};
-  if (!rig.services.Files().Fs().Exists("Owl.xls")) rig.card.CreateCard();  // as sign-in does
+  if (!Exists(rig.services.Files().Fs(), "Owl.xls")) rig.card.CreateCard();  // as sign-in does
   rig.card.BeginCardDrill();
   int16_t right = 0;
   for (const auto& a : answers) {

@@ -15,7 +15,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import rig  # noqa: E402
 
-CHROMIUM = "/usr/bin/chromium"
+CHROMIUM = rig.CHROMIUM
 
 SCRIPT = """click Label4
 reply Owl
@@ -94,12 +94,8 @@ def main():
         shutil.copy(os.path.join(work, "Owl.xls"), os.path.join(work, "Owl.html"))
         profile = os.path.join(work, "profile")
         os.mkdir(profile)
-        command = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update",
-                   "--disable-sync", "--user-data-dir=" + profile]
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")
-        command += ["--dump-dom", "file://" + os.path.join(work, "Owl.html")]
+        command = rig.chromium(profile, "--disable-quic", "--dump-dom",
+                               "file://" + os.path.join(work, "Owl.html"))
         dom = subprocess.run(command, capture_output=True, timeout=120, check=True).stdout
         dom = dom.decode("utf-8")
     finally:

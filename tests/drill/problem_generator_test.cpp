@@ -161,12 +161,12 @@ TEST_P(ProblemTable, BuildsTextValueAndTakesEveryDrawInOrder) {
   Harness h;
   test::ApplySettings(h, c.setup);
   test::SetClockSeconds(h, c.seconds);
-  const DrillSetUp drill = SetUpDrill(h.context);
+  const DrillSetUp drill = SetUpDrill(h.form, h.clock);
   test::QueueProblemDraws(h, c.setup, c.seconds + 23);
   const size_t queued = h.random.draws.size();
   h.form.ExpressionText = "old";
   h.form.CorrectAnswer = Decimal(99);
-  BuildProblem(h.context, drill);
+  BuildProblem(h.form, h.random, drill);
   EXPECT_EQ(h.form.ExpressionText, c.text);
   EXPECT_EQ(h.form.CorrectAnswer.PlainText(), c.value);
   if (!c.setup.lastSpins.empty()) {
@@ -185,12 +185,12 @@ TEST(ProblemGenerator, NextProblemContinuesTheSequenceAndResetsTheValue) {
   const ProblemSetup second{"1", "1", "", 0, 0, {{.75f, .875f}}};
   test::ApplySettings(h, first);
   test::SetClockSeconds(h, 0);
-  const DrillSetUp drill = SetUpDrill(h.context);
+  const DrillSetUp drill = SetUpDrill(h.form, h.clock);
   test::QueueProblemDraws(h, first, 23);
   test::QueueProblemDraws(h, second, 23);
-  BuildProblem(h.context, drill);
+  BuildProblem(h.form, h.random, drill);
   EXPECT_EQ(h.form.ExpressionText, "5*3=");
-  BuildProblem(h.context, drill);
+  BuildProblem(h.form, h.random, drill);
   EXPECT_EQ(h.form.ExpressionText, "7*8=");
   EXPECT_EQ(h.form.CorrectAnswer.PlainText(), "56");
 }
@@ -215,7 +215,7 @@ TEST(ProblemGenerator, DrillSetUpFromDigitsAndClockSeconds) {
     Harness h;
     h.form.PupilTypes(ControlId::Text5, c.digits);
     h.clock.ms = c.clockMs;
-    const DrillSetUp drill = SetUpDrill(h.context);
+    const DrillSetUp drill = SetUpDrill(h.form, h.clock);
     EXPECT_EQ(drill.digits, c.d) << c.digits;
     EXPECT_EQ(drill.spinCount, c.spins) << c.digits;
     EXPECT_EQ(drill.upperBound, c.upper) << c.digits;

@@ -19,10 +19,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from rig import Checks, card_row as row  # noqa: E402
+from rig import CHROMIUM, Checks, card_row as row, chromium  # noqa: E402
 from report_checks import put, report_of_fixture  # noqa: E402
-
-CHROMIUM = "/usr/bin/chromium"
 
 # What the page says, read by the browser; each entry a list of texts.
 PROBE = r"""(() => {
@@ -69,12 +67,7 @@ class Browser:
             os.dup2(a, 3)
             os.dup2(b, 4)
 
-        command = [CHROMIUM, "--headless", "--disable-gpu", "--remote-debugging-pipe",
-                   "--no-first-run", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                   "--user-data-dir=" + profile, "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
+        command = chromium(profile, "--remote-debugging-pipe", "--hide-scrollbars", "about:blank")
         self.process = subprocess.Popen(command, preexec_fn=plumb, close_fds=False,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_child)

@@ -15,15 +15,16 @@
 
 #include "report/class_report.h"
 #include "report/report_output.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq::report {
 namespace {
 
-class PowerCutModel final : public FileSystem {
+class PowerCutModel final : public test::ForwardingFileSystem {
  public:
   PowerCutModel(FileSystem& real, std::function<void(const PowerCutModel&)> afterEachCall)
-      : real_(real), check_(std::move(afterEachCall)) {}
+      : ForwardingFileSystem(real), check_(std::move(afterEachCall)) {}
 
   // A file the folder held before the run, whole and durable.
   void Holds(const std::string& name, const std::string& bytes) {
@@ -39,12 +40,8 @@ class PowerCutModel final : public FileSystem {
     return files_.at(at->second).synced;
   }
 
-  Opened OpenRead(const std::string& n) override { return real_.OpenRead(n); }
-  Opened OpenReadOwn(const std::string& n) override { return real_.OpenReadOwn(n); }
   Opened OpenWrite(const std::string& n) override { return Made(n, real_.OpenWrite(n)); }
   Opened CreateNew(const std::string& n) override { return Made(n, real_.CreateNew(n)); }
-  Opened Lock(const std::string& n) override { return real_.Lock(n); }
-  Transferred Read(Handle h, char* b, size_t s) override { return real_.Read(h, b, s); }
   Transferred Write(Handle h, const char* d, size_t s) override {
     const Transferred put = real_.Write(h, d, s);
     if (handles_.count(h)) files_[handles_[h]].written.append(d, put.bytes);
@@ -83,10 +80,6 @@ class PowerCutModel final : public FileSystem {
     if (e == FileError::None) durableNames_ = names_;
     return After(e);
   }
-  bool Exists(const std::string& n) override { return real_.Exists(n); }
-  EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
-  FolderListing List() override { return real_.List(); }
 
  private:
   struct File {
@@ -107,7 +100,6 @@ class PowerCutModel final : public FileSystem {
     return result;
   }
 
-  FileSystem& real_;
   std::function<void(const PowerCutModel&)> check_;
   int next_ = 0;
   std::map<int, File> files_;

@@ -28,6 +28,7 @@
 #include "runtime/calendar.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq::test {
@@ -159,36 +160,15 @@ TEST(ReportRead, AFolderNamedTwiceIsReadOnce) {
 
 // A file system on which a card is gone for a moment, as while the program puts a new card in
 // its place, for the first `gone` opens of it.
-class ReplacingFileSystem final : public FileSystem {
+class ReplacingFileSystem final : public ForwardingFileSystem {
  public:
-  ReplacingFileSystem(FileSystem& real, int gone) : real_(real), gone_(gone) {}
+  ReplacingFileSystem(FileSystem& real, int gone) : ForwardingFileSystem(real), gone_(gone) {}
   int opens = 0;
   Opened OpenRead(const std::string& n) override {
     return ++opens <= gone_ ? Opened{kNoHandle, FileError::NotFound} : real_.OpenRead(n);
   }
-  Opened OpenReadOwn(const std::string& n) override { return real_.OpenReadOwn(n); }
-  Opened OpenWrite(const std::string& n) override { return real_.OpenWrite(n); }
-  Opened CreateNew(const std::string& n) override { return real_.CreateNew(n); }
-  Opened Lock(const std::string& n) override { return real_.Lock(n); }
-  Transferred Read(Handle h, char* b, size_t s) override { return real_.Read(h, b, s); }
-  Transferred Write(Handle h, const char* d, size_t s) override { return real_.Write(h, d, s); }
-  FileError Sync(Handle h) override { return real_.Sync(h); }
-  FileError Close(Handle h) override { return real_.Close(h); }
-  FileError Rename(const std::string& f, const std::string& t) override {
-    return real_.Rename(f, t);
-  }
-  FileError RenameNew(const std::string& f, const std::string& t) override {
-    return real_.RenameNew(f, t);
-  }
-  FileError Remove(const std::string& n) override { return real_.Remove(n); }
-  FileError SyncFolder() override { return real_.SyncFolder(); }
-  bool Exists(const std::string& n) override { return real_.Exists(n); }
-  EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
-  FolderListing List() override { return real_.List(); }
 
  private:
-  FileSystem& real_;
   int gone_;
 };
 
@@ -229,7 +209,7 @@ TEST(ReportRead, CardsRenamedIntoPlaceWhileReadAreReadWhole) {
   DiskFileSystem files(dir.path());
   for (int i = 0; i < 300; ++i) {
     const ClassReport report = ReadOne(files);
-    EXPECT_TRUE(report.notes.empty()) << i << ": " << ErrorText(report.notes[0].error);
+    EXPECT_TRUE(report.notes.empty()) << i << ": " << FileErrorText(report.notes[0].error);
     const size_t drills = report.DrillCount();
     EXPECT_TRUE(drills == 1 || drills == 2) << i;
   }

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <optional>
+#include <string>
 
 namespace tq {
 namespace {
@@ -68,6 +69,30 @@ std::optional<std::string> LibraryUtf8Of(unsigned char byte) {
 
 // Every one of the 256 codes against the independent table, both ways, so that two letters
 // swapped, or one mistyped, show.
+// The one check of UTF-8 that the teacher's programs share: what counts as a character, and
+// the forms that are not UTF-8 though they look like it.
+TEST(Codes, Utf8LengthCountsCharactersOfValidUtf8Only) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<size_t> length;
+  } cases[] = {
+      {"empty", "", 0},
+      {"ASCII", "abc", 3},
+      {"Russian", "Привет", 6},
+      {"four bytes", "\xF0\x9F\x98\x80", 1},
+      {"the last code point", "\xF4\x8F\xBF\xBF", 1},
+      {"beyond the last code point", "\xF4\x90\x80\x80", std::nullopt},
+      {"overlong two bytes", "\xC0\xAF", std::nullopt},
+      {"overlong three bytes", "\xE0\x80\xAF", std::nullopt},
+      {"a surrogate", "\xED\xA0\x80", std::nullopt},
+      {"cut off", "\xD0", std::nullopt},
+      {"a stray continuation", "a\x80", std::nullopt},
+      {"Windows-1251", "\xCF\xF0\xE8", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8Length(c.text), c.length) << c.name;
+}
+
 TEST(Codes, EveryCodeAgreesWithTheCLibrarysTable) {
   const iconv_t probe = ::iconv_open("UTF-8", "CP1251");
   if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no CP1251";

@@ -1,5 +1,6 @@
 // The disk file system's listing of its folder: every entry with its kind (a link followed),
-// size and identity, sorted by name, and a folder that cannot be listed told as an error.
+// size and identity, sorted by name, and a folder that cannot be listed told as an error; and
+// the name patterns a listing is matched with.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,16 @@ TEST(FolderListing, EntriesByNameWithTheirKindSizeAndIdentity) {
   const FolderListing none = nowhere.List();
   EXPECT_EQ(none.error, FileError::NotFound);
   EXPECT_TRUE(none.entries.empty());
+}
+
+TEST(MatchesPattern, Wildcards) {
+  EXPECT_TRUE(MatchesPattern("Owl.xls", "Owl.xls"));
+  EXPECT_FALSE(MatchesPattern("Owl.xlsx", "Owl.xls"));
+  EXPECT_TRUE(MatchesPattern("Owl.xls", "*.xls"));
+  EXPECT_TRUE(MatchesPattern("a.b.xls", "*.*"));
+  EXPECT_TRUE(MatchesPattern("abc", "a*c*"));
+  EXPECT_FALSE(MatchesPattern("abc", "a?"));
+  EXPECT_FALSE(MatchesPattern("abc", ""));
 }
 
 }  // namespace

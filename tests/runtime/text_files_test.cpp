@@ -117,32 +117,5 @@ TEST_F(TextFilesTest, RenameDeleteAndCount) {
   EXPECT_EQ(services.CountMatchingFiles("?olv.*;*.xls"), 2);
 }
 
-TEST(MatchesPattern, Wildcards) {
-  EXPECT_TRUE(MatchesPattern("Owl.xls", "Owl.xls"));
-  EXPECT_FALSE(MatchesPattern("Owl.xlsx", "Owl.xls"));
-  EXPECT_TRUE(MatchesPattern("Owl.xls", "*.xls"));
-  EXPECT_TRUE(MatchesPattern("a.b.xls", "*.*"));
-  EXPECT_TRUE(MatchesPattern("abc", "a*c*"));
-  EXPECT_FALSE(MatchesPattern("abc", "a?"));
-  EXPECT_FALSE(MatchesPattern("abc", ""));
-}
-
-TEST(StandardRandom, SameSequenceFromEveryStartAndInRange) {
-  StandardRandom a, b;
-  for (int i = 0; i < 10000; ++i) {
-    const float x = a.NextRandom();
-    ASSERT_EQ(x, b.NextRandom());
-    ASSERT_GE(x, 0.0f);
-    ASSERT_LT(x, 1.0f);
-  }
-}
-
-TEST(ClockTexts, TimeAndDate) {
-  EXPECT_EQ(TimeTextOf(0), "00:00:00");
-  EXPECT_EQ(TimeTextOf(12 * 3600000LL + 59 * 1000 + 999), "12:00:59");
-  EXPECT_EQ(TimeTextOf(86399999), "23:59:59");
-  EXPECT_EQ(DateTextOf(2008, 1, 9), "09-01-2008");
-}
-
 }  // namespace
 }  // namespace tq

@@ -667,7 +667,7 @@ class SheetPdf(unittest.TestCase):
             ("out the folder's lock in capitals", ["--out", ".ZOLV.Lock"], None, 2,
              "файл программы"),
             ("out in no folder", ["--out", "missing/s.pdf"], None, 1,
-             "листы не записаны: missing/s.pdf: нет такой папки"),
+             "листы не записаны: missing/s.pdf: нет такого файла или папки"),
             ("out a folder", ["--out", "taken"], ("taken", "dir"), 1, "на этом месте не файл"),
         ]
         for name, args, setup, status, message in cases:

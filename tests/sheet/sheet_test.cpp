@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "sheet/seeded_random.h"
 #include "sheet/sheet_files.h"
 #include "sheet/worksheet.h"
+#include "tests/support/fault_sweep.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace tq::sheet {
@@ -245,16 +248,55 @@ TEST(SheetFiles, SettingsReadAsTheWindowLoadsThemAndTheFolderLeftAsItWas) {
 
 TEST(SheetFiles, WrittenWholeOrNotAtAll) {
   test::TempFolder folder;
-  const std::string path = folder.PathOf("sheets.pdf");
-  ASSERT_EQ(WriteWhole(path, "first"), FileError::None);
-  ASSERT_EQ(WriteWhole(path, "second, longer"), FileError::None);
+  DiskFileSystem disk(folder.path());
+  ASSERT_EQ(WriteWhole(disk, "sheets.pdf", "first"), FileError::None);
+  ASSERT_EQ(WriteWhole(disk, "sheets.pdf", "second, longer"), FileError::None);
   EXPECT_EQ(folder.Read("sheets.pdf"), "second, longer");
-  EXPECT_FALSE(folder.Exists(".sheets.pdf.part"));
+  EXPECT_FALSE(folder.Exists("sheets.pdf.new"));
   // A folder at the name stays; nothing is left beside it.
   ASSERT_EQ(::mkdir(folder.PathOf("taken.pdf").c_str(), 0755), 0);
-  EXPECT_EQ(WriteWhole(folder.PathOf("taken.pdf"), "x"), FileError::InTheWay);
-  EXPECT_EQ(WriteWhole(folder.PathOf("missing/sheets.pdf"), "x"), FileError::NotFound);
-  EXPECT_FALSE(folder.Exists(".taken.pdf.part"));
+  EXPECT_EQ(WriteWhole(disk, "taken.pdf", "x"), FileError::InTheWay);
+  DiskFileSystem missing(folder.PathOf("missing"));
+  EXPECT_EQ(WriteWhole(missing, "sheets.pdf", "x"), FileError::NotFound);
+  EXPECT_FALSE(folder.Exists("taken.pdf.new"));
+}
+
+// Every call of the PDF's writing failing in turn, once and from then on, over an old PDF and
+// over none: a failure is reported (the program then ends with status 1) and leaves the old
+// PDF or none at the name, never a torn one; a success leaves the new one whole. Nothing stays
+// beside it once the next run succeeds.
+TEST(SheetFiles, EveryWriteFailingInTurnLeavesTheOldPdfOrNone) {
+  test::TempFolder folder;
+  DiskFileSystem disk(folder.path());
+  std::string pdf = "%PDF-1.4\n";
+  while (pdf.size() < 20 * 1024) pdf += "sheet line " + std::to_string(pdf.size()) + "\n";
+  for (const bool oldOne : {true, false}) {
+    SCOPED_TRACE(oldOne ? "over an old PDF" : "over none");
+    auto reset = [&] {
+      std::filesystem::remove(folder.PathOf("sheets.pdf"));
+      if (oldOne) folder.Write("sheets.pdf", "old sheets");
+    };
+    reset();
+    test::FaultyFileSystem counted(disk);
+    ASSERT_EQ(WriteWhole(counted, "sheets.pdf", pdf), FileError::None);
+    for (const auto& fault : test::SweepFaults(counted)) {
+      reset();
+      test::FaultyFileSystem faulty(disk);
+      faulty.SetFault(fault);
+      const FileError error = WriteWhole(faulty, "sheets.pdf", pdf);
+      if (error == FileError::None) {
+        // A fault the writing does not depend on (syncing the folder after the rename).
+        EXPECT_EQ(folder.Read("sheets.pdf"), pdf) << test::FaultName(fault);
+      } else if (oldOne) {
+        EXPECT_EQ(folder.Read("sheets.pdf"), "old sheets") << test::FaultName(fault);
+      } else {
+        EXPECT_FALSE(folder.Exists("sheets.pdf")) << test::FaultName(fault);
+      }
+      ASSERT_EQ(WriteWhole(disk, "sheets.pdf", pdf), FileError::None);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+          << test::FaultName(fault);
+    }
+  }
 }
 
 }  // namespace

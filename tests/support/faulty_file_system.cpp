@@ -78,6 +78,7 @@ FileSystem::Opened FaultyFileSystem::CreateNew(const std::string& name) {
 
 FolderListing FaultyFileSystem::List() {
   if (Hit(FileOp::List)) return {fault_->error, {}};
+  if (listingFails) return {FileError::PermissionDenied, {}};
   return real_.List();
 }
 

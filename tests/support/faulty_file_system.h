@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace tq::test {
 
@@ -36,9 +36,9 @@ inline constexpr FileOp kFaultOps[] = {FileOp::OpenRead,   FileOp::Read,       F
                                        FileOp::SyncFolder, FileOp::Lock,       FileOp::List};
 const char* FileOpName(FileOp op);
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real) : ForwardingFileSystem(real) {}
   // When TALLYQUIN_FAULT_LOG names a file, appends the count of faults injected to it, so a
   // run of the fault tables can report how many faults it injected.
   ~FaultyFileSystem() override;
@@ -57,7 +57,7 @@ class FaultyFileSystem final : public FileSystem {
   int FaultsInjected() const { return injected_; }
   // Bytes the reads brought in since construction.
   size_t BytesRead() const { return bytesRead_; }
-  // A folder that may be entered but not read: every listing comes back empty.
+  // A folder that may be entered but not read: every listing comes back empty, refused.
   bool listingFails = false;
   // Reads that bring at most this many bytes each, as a pipe or a network share may give them
   // (0: as many as the real file system gives).
@@ -77,18 +77,12 @@ class FaultyFileSystem final : public FileSystem {
   FileError RenameNew(const std::string& from, const std::string& to) override;
   FileError Remove(const std::string& name) override;
   FileError SyncFolder() override;
-  bool Exists(const std::string& name) override { return real_.Exists(name); }
-  EntryKind Kind(const std::string& name) override { return real_.Kind(name); }
-  std::vector<std::string> RegularFiles() override {
-    return listingFails ? std::vector<std::string>{} : real_.RegularFiles();
-  }
   FolderListing List() override;
 
  private:
   // Counts a call of `op`; true when this call must fail.
   bool Hit(FileOp op);
 
-  FileSystem& real_;
   std::optional<Fault> fault_;
   std::map<FileOp, int> calls_;
   size_t bytesRead_ = 0;

@@ -34,7 +34,7 @@ struct FaultyDisk {
   // The folder's regular files, but for the lock file that the program keeps in every folder
   // it works in (the card's lock is taken on it).
   std::vector<std::string> FolderFiles() {
-    std::vector<std::string> names = disk.RegularFiles();
+    std::vector<std::string> names = RegularFiles(disk);
     std::erase(names, std::string(kFolderLockFileName));
     return names;
   }

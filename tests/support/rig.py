@@ -26,6 +26,7 @@ import time
 
 TITLE = "Tallyquin"  # the main window's caption
 SKIP = 77  # CTest's SKIP_RETURN_CODE of the tests that cannot run on every machine
+CHROMIUM = "/usr/bin/chromium"  # the browser the pages are read in, and the benchmarks' reference
 
 
 class Failure(Exception):
@@ -114,6 +115,21 @@ class Checks:
 # sanitizers' options, and the locale; nothing else of the caller's desktop (its display, its
 # Qt platform, style or theme) reaches it.
 PASSED_ON = ("PATH", "HOME", "USER", "LOGNAME", "TMPDIR", "LD_LIBRARY_PATH", "LLVM_PROFILE_FILE")
+
+
+def chromium(profile, *options, quiet=True):
+    """The command line of headless Chromium with a profile of its own and `options` after;
+    without its sandbox as root, where it cannot start one. `quiet`: nothing fetched or updated
+    in the background (the benchmarks' references choose their own switches, as they were
+    measured)."""
+    command = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+               f"--user-data-dir={profile}"]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    if quiet:
+        command += ["--disable-background-networking", "--disable-component-update",
+                    "--disable-sync"]
+    return command + list(options)
 
 
 def clean_env(*layers, **variables):

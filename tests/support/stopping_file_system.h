@@ -6,14 +6,14 @@
 
 #include <functional>
 
-#include "runtime/file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace tq::test {
 
-class StoppingFileSystem final : public FileSystem {
+class StoppingFileSystem final : public ForwardingFileSystem {
  public:
   StoppingFileSystem(FileSystem& real, int callsBeforeStop)
-      : real_(real), callsBeforeStop_(callsBeforeStop) {}
+      : ForwardingFileSystem(real), callsBeforeStop_(callsBeforeStop) {}
   // Every call asked for, those after the stop included.
   int Calls() const { return calls_; }
 
@@ -57,9 +57,6 @@ class StoppingFileSystem final : public FileSystem {
     return Alive() ? real_.Remove(n) : FileError::Io;
   }
   FileError SyncFolder() override { return Alive() ? real_.SyncFolder() : FileError::Io; }
-  bool Exists(const std::string& n) override { return real_.Exists(n); }
-  EntryKind Kind(const std::string& n) override { return real_.Kind(n); }
-  std::vector<std::string> RegularFiles() override { return real_.RegularFiles(); }
   FolderListing List() override {
     return Alive() ? real_.List() : FolderListing{FileError::Io, {}};
   }
@@ -67,7 +64,6 @@ class StoppingFileSystem final : public FileSystem {
  private:
   bool Alive() { return ++calls_ <= callsBeforeStop_; }
 
-  FileSystem& real_;
   int callsBeforeStop_;
   int calls_ = 0;
 };
