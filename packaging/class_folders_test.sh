@@ -13,58 +13,12 @@
 # folder and home, a teacher's read-only lock on a card during a drill, and the programs' --out
 # at the folder's lock file. The teacher's page must still credit each pupil's drills to that
 # pupil alone, every drill recorded. Needs root (useradd); skipped otherwise.
-set -euo pipefail
-build=$(cd "$1" && pwd)
-[ "$(id -u)" = 0 ] || { echo "SKIP: making users needs root"; exit 77; }
-here=$(cd "$(dirname "$0")" && pwd)
-umask 022
-work=$(mktemp -d)
-chmod 755 "$work"
-tag=$$
+. "$(dirname "$0")/class_test_rig.sh"
 teachers="tqteach$tag"
 pupil_a="tqpupa$tag" pupil_b="tqpupb$tag" teacher="tqteacher$tag"
 # A login may begin with "." (useradd takes it): such a pupil is one of the class all the same.
 pupil_d=".tqpupd$tag"
-made_users=()
-made_group=no
-cleanup() {
-  for user in "${made_users[@]}"; do userdel "$user" 2>/dev/null || true; done
-  [ $made_group = no ] || groupdel "$teachers" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# The programs, installed into a root of their own; the pupils' program is the script driver.
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
-bin="$work/root/usr/bin"
-cp "$build/tallyquin-script" "$bin/tallyquin-script"
-printf '#!/bin/sh\nexec "%s/tallyquin-script"\n' "$bin" >"$bin/tallyquin"
-mkdir "$work/opener"
-printf '#!/bin/sh\necho "$1" >"$HOME/opened"\n' >"$work/opener/xdg-open"
-chmod 755 "$bin/tallyquin" "$work/opener/xdg-open"
-
-# The users, each with a home folder of its own.
-for try in 1 2 3 4 5 6 7 8 9 10; do
-  groupadd "$teachers" && break
-  [ $try -lt 10 ] || fail "groupadd failed"
-  sleep 1
-done
-made_group=yes
-for user in "$pupil_a" "$pupil_b" "$pupil_d" "$teacher"; do
-  # Another run beside this one may hold the user database's lock for a moment.
-  for try in 1 2 3 4 5 6 7 8 9 10; do
-    useradd --no-create-home --home-dir "$work/home/$user" --shell /usr/sbin/nologin "$user" &&
-      break
-    [ $try -lt 10 ] || fail "useradd $user failed"
-    sleep 1
-  done
-  made_users+=("$user")
-  mkdir -p "$work/home/$user"
-  chown "$user:" "$work/home/$user"
-  chmod 700 "$work/home/$user"
-done
+make_class "$teachers" "$pupil_a" "$pupil_b" "$pupil_d" "$teacher"
 usermod -a -G "$teachers" "$teacher"
 
 # The share, as the recipe makes it, and the recipe's lines.
@@ -81,14 +35,6 @@ teacher-group = $teachers
 CONF
 chmod 644 "$conf"
 
-# as USER COMMAND...: runs it as USER with that user's groups, home and a bare environment.
-as() {
-  local user=$1
-  shift
-  setpriv --reuid="$user" --regid="$user" --init-groups \
-    env -i HOME="$work/home/$user" PATH="$work/opener:/usr/bin:/bin" TALLYQUIN_CONF="$conf" \
-    QT_QPA_PLATFORM=offscreen "$@"
-}
 
 # Before the second pupil's first start, the first makes a link under the second's login, to
 # the second's home: the launcher refuses it, naming it, and starts nothing there.

@@ -13,54 +13,11 @@
 # - «Листы заданий» gives one sheet per pupil, each headed with the name, and the key in its
 #   own file.
 # Needs root (useradd); skipped otherwise.
-set -euo pipefail
-build=$(cd "$1" && pwd)
-[ "$(id -u)" = 0 ] || { echo "SKIP: making users needs root"; exit 77; }
-here=$(cd "$(dirname "$0")" && pwd)
-umask 022
-work=$(mktemp -d)
-chmod 755 "$work"
-tag=$$
+. "$(dirname "$0")/class_test_rig.sh"
 teachers="tqdteach$tag"
 pupil_a="tqdpupa$tag" pupil_b="tqdpupb$tag" pupil_c="tqdpupc$tag"
 teacher="tqdteacher$tag" newcomer="tqdnew$tag"
-made_users=()
-made_group=no
-cleanup() {
-  for user in "${made_users[@]}"; do userdel "$user" 2>/dev/null || true; done
-  [ $made_group = no ] || groupdel "$teachers" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
-bin="$work/root/usr/bin"
-cp "$build/tallyquin-script" "$bin/tallyquin-script"
-printf '#!/bin/sh\nexec "%s/tallyquin-script"\n' "$bin" >"$bin/tallyquin"
-mkdir "$work/opener"
-printf '#!/bin/sh\necho "$1" >"$HOME/opened"\n' >"$work/opener/xdg-open"
-chmod 755 "$bin/tallyquin" "$work/opener/xdg-open"
-
-for try in 1 2 3 4 5 6 7 8 9 10; do
-  groupadd "$teachers" && break
-  [ $try -lt 10 ] || fail "groupadd failed"
-  sleep 1
-done
-made_group=yes
-for user in "$pupil_a" "$pupil_b" "$pupil_c" "$teacher" "$newcomer"; do
-  for try in 1 2 3 4 5 6 7 8 9 10; do
-    useradd --no-create-home --home-dir "$work/home/$user" --shell /usr/sbin/nologin "$user" &&
-      break
-    [ $try -lt 10 ] || fail "useradd $user failed"
-    sleep 1
-  done
-  made_users+=("$user")
-  mkdir -p "$work/home/$user"
-  chown "$user:" "$work/home/$user"
-  chmod 700 "$work/home/$user"
-done
+make_class "$teachers" "$pupil_a" "$pupil_b" "$pupil_c" "$teacher" "$newcomer"
 usermod -a -G "$teachers" "$teacher"
 usermod -a -G "$teachers" "$newcomer"
 
@@ -82,14 +39,6 @@ sheet-title = Контрольная 5А
 CONF
 chmod 644 "$conf"
 
-# as USER COMMAND...: runs it as USER with that user's groups, home and a bare environment.
-as() {
-  local user=$1
-  shift
-  setpriv --reuid="$user" --regid="$user" --init-groups \
-    env -i HOME="$work/home/$user" PATH="$work/opener:/usr/bin:/bin" TALLYQUIN_CONF="$conf" \
-    QT_QPA_PLATFORM=offscreen "$@"
-}
 # as_before_login USER COMMAND...: as USER, with the groups of a login made before the user was
 # added to the teachers' group.
 as_before_login() {
