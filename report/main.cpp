@@ -128,16 +128,27 @@ std::string TableNameFor(const std::string& page) {
   return page + ".csv";
 }
 
-// The class as the report reads it, every folder it could not read told on standard error.
-ClassReport ReadForList(const Options& options) {
+// The class of the command line: the folders named, or the folders the patterns match (the
+// folders named among them).
+ClassReport ReadOptionsClass(const Options& options) {
+  if (options.patterns.empty()) return ReadClass(options.folders);
   std::vector<std::string> patterns = options.patterns;
   for (const std::string& folder : options.folders) patterns.push_back(folder);
-  ClassReport report =
-      options.patterns.empty() ? ReadClass(options.folders) : ReadClassPatterns(patterns);
+  return ReadClassPatterns(patterns);
+}
+
+// Every folder of the class that could not be read, told on standard error.
+void TellUnreadFolders(const ClassReport& report) {
   for (const Folder& f : report.folders)
     if (f.error != tq::FileError::None)
       std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
                    SafeUtf8(f.shown).c_str(), FileErrorText(f.error).c_str());
+}
+
+// The class as the report reads it, every folder it could not read told.
+ClassReport ReadForList(const Options& options) {
+  ClassReport report = ReadOptionsClass(options);
+  TellUnreadFolders(report);
   return report;
 }
 
@@ -197,13 +208,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  ClassReport report;
-  if (options->patterns.empty()) {
-    report = ReadClass(options->folders);
-  } else {
-    std::vector<std::string> patterns = options->patterns;
-    for (const std::string& folder : options->folders) patterns.push_back(folder);
-    report = ReadClassPatterns(patterns);
+  ClassReport report = ReadOptionsClass(*options);
+  if (!options->patterns.empty()) {
     // The page goes where pupils cannot read it: never into a folder of the class. Only the
     // folders read count, each by its real path; a link a pupil made is never one of them.
     const std::string realOut = tq::RealPath(outFolder);
@@ -220,10 +226,7 @@ int main(int argc, char** argv) {
   report.ownResults = options->ownResults;
   const auto mistakes = ReadMistakes(report);
   report.mistakes = &mistakes;
-  for (const Folder& f : report.folders)
-    if (f.error != tq::FileError::None)
-      std::fprintf(stderr, "tallyquin-report: папку %s не удалось прочитать: %s\n",
-                   SafeUtf8(f.shown).c_str(), FileErrorText(f.error).c_str());
+  TellUnreadFolders(report);
   tq::DiskFileSystem out(outFolder);
   std::string failed;
   const int32_t today = tq::Today();
